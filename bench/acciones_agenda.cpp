@@ -15,9 +15,11 @@
 //   - the day agenda's load (a choice in the agenda chooser) and a text typed into a slot of its
 //     grid, against the slot's store (GuardaTextoSlot) called bare;
 //   - the "Informe de Tareas" page's first visit and a later one (each visit loads it again), and
-//     "&Buscar >>" for each of the five report types over its period ("Semana Actual").
+//     "&Buscar >>" for each of the five report types over its period ("Semana Actual"); on each
+//     type's pie, the window resized and "Imprimir" (to a PDF).
 //
-// AGENDA_BENCH_SIN_INFORME=1 leaves the report page out. AGENDA_BENCH_ORDENES=1 adds "Insertar Ordenes de Trabajo (Desde
+// AGENDA_BENCH_SIN_INFORME=1 leaves the report page out; AGENDA_BENCH_SOLO_INFORME=1 measures it alone.
+// AGENDA_BENCH_ORDENES=1 adds "Insertar Ordenes de Trabajo (Desde
 // Fecha Actual)" (every work order from today on placed on the calendar, one statement each): run once, its entries then
 // removed, against the same entries inserted bare through InsertarEventoAgenda.
 //
@@ -188,6 +190,70 @@ QVariant valor(const QString& sql, const QVariantList& p = {}) {
     return v;
 }
 
+// Every figure taken, one line each.
+void imprimeFilas() {
+    std::printf("%-88s %10s %10s %7s\n", "action (medians)", "ms", "bare ms", "ratio");
+    for (const Fila& f : g_filas) {
+        if (f.desnuda >= 0)
+            std::printf("%-88s %10.2f %10.2f %7.2f\n", f.nombre.c_str(), f.accion, f.desnuda,
+                        f.desnuda > 0 ? f.accion / f.desnuda : 0.0);
+        else std::printf("%-88s %10.2f\n", f.nombre.c_str(), f.accion);
+    }
+}
+
+// The "Informe de Tareas" page: its first visit and a later one, and for each report type
+// "&Buscar >>" from an empty page (the grid filled and the pie drawn anew) and pressed again; on the
+// pie of each type, the window resized (the pie laid out and painted again) and "Imprimir" (the
+// legend and the pie printed, to a PDF here, and drawn again as the button does).
+void mideInforme(app::frmMain& w) {
+    const double primera = ms([&] {
+        w.Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas);
+        hastaOcioso();
+    });
+    g_filas.push_back({"\"Informe de Tareas\" page, first visit", primera, -1, 1});
+    mediana(
+        "\"Informe de Tareas\" page, a later visit (loaded again)", 10,
+        [&] { w.Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas); },
+        [&] { w.Pestanas()->setCurrentIndex(app::pagina::Agenda); });
+    w.Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas);
+    hastaOcioso();
+    auto* informe = w.Pagina(app::pagina::InformeDeTareas)->findChild<reports::QzInformeTareas*>();
+    if (!informe) {
+        std::printf("the report page has no QzInformeTareas\n");
+        return;
+    }
+    QTemporaryDir impresos;
+    const char* tipos[5] = {"Cliente/Dia", "Tecnico/Dia", "Tecnico/Cliente", "Cliente/periodo", "Cliente"};
+    for (int t = 0; t < 5; ++t) {
+        informe->OptTipo[size_t(t)]->setChecked(true);
+        // From an empty page (as after a change of user): the grid filled and the pie drawn anew.
+        const std::string nueva = std::string("\"&Buscar >>\" ") + tipos[t] + ", the pie drawn anew";
+        mediana(
+            nueva.c_str(), 3, [&] { informe->CmdBuscar->click(); }, [&] { informe->Vaciar(); });
+        std::printf("  %s: %d rows in the grid, %d slices\n", tipos[t], informe->informe().grilla().rowCount(),
+                    int(informe->informe().grafico().size()));
+        // Pressed again: the same rows, the pie as drawn.
+        const std::string otra = std::string("\"&Buscar >>\" ") + tipos[t] + " again (the same chart)";
+        mediana(otra.c_str(), 5, [&] { informe->CmdBuscar->click(); });
+        // The window a little smaller and back: the pie and its legend laid out and painted anew.
+        const std::string tam = std::string("  ") + tipos[t] + ": the window resized (pie painted again)";
+        bool chica = false;
+        mediana(tam.c_str(), 5, [&] {
+            chica = !chica;
+            w.setGeometry(0, 0, chica ? 1180 : 1280, chica ? 740 : 800);
+        });
+        w.setGeometry(0, 0, 1280, 800);
+        hastaOcioso();
+        // "Imprimir": the printout (here its PDF) and the pie drawn again after it.
+        const std::string imp = std::string("  ") + tipos[t] + ": \"Imprimir\" (to a PDF) and the pie drawn again";
+        const QString pdf = impresos.filePath(QStringLiteral("grafico.pdf"));
+        mediana(imp.c_str(), 3, [&] {
+            if (!informe->ImprimeGraficoPdf(pdf)) std::printf("the printout was not written\n");
+            informe->Mostrar();
+        });
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -230,6 +296,14 @@ int main(int argc, char** argv) {
     data::gBaseDatos().EjecutaConsultaSQL(QStringLiteral("DELETE FROM CalendarEvents WHERE Subject LIKE 'Bench cita%'"), {});
     hastaOcioso();
     std::printf("company of %d tasks in %s\n", tareas, qPrintable(carpeta));
+    // AGENDA_BENCH_SOLO_INFORME=1: the report page alone.
+    if (qEnvironmentVariableIntValue("AGENDA_BENCH_SOLO_INFORME") == 1) {
+        mideInforme(*w);
+        imprimeFilas();
+        w.reset();
+        data::resetBasesDeDatos();
+        return 0;
+    }
     calendarcontrol::CalendarControl* cal = vista->CalendarControl;
 
     // --- the AGENDA page ---
@@ -419,37 +493,7 @@ int main(int argc, char** argv) {
     }
 
     // --- the task-time report (AGENDA_BENCH_SIN_INFORME=1 leaves it out) ---
-    if (qEnvironmentVariableIntValue("AGENDA_BENCH_SIN_INFORME") != 1) {
-        const double primera = ms([&] {
-            w->Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas);
-            hastaOcioso();
-        });
-        g_filas.push_back({"\"Informe de Tareas\" page, first visit", primera, -1, 1});
-        mediana(
-            "\"Informe de Tareas\" page, a later visit (loaded again)", 10,
-            [&] { w->Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas); },
-            [&] { w->Pestanas()->setCurrentIndex(app::pagina::Agenda); });
-        w->Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas);
-        hastaOcioso();
-        auto* informe = w->Pagina(app::pagina::InformeDeTareas)->findChild<reports::QzInformeTareas*>();
-        if (informe) {
-            const char* tipos[5] = {"Cliente/Dia", "Tecnico/Dia", "Tecnico/Cliente", "Cliente/periodo", "Cliente"};
-            for (int t = 0; t < 5; ++t) {
-                informe->OptTipo[size_t(t)]->setChecked(true);
-                // From an empty page (as after a change of user): the grid filled and the pie drawn anew.
-                const std::string nueva = std::string("\"&Buscar >>\" ") + tipos[t] + ", the pie drawn anew";
-                mediana(
-                    nueva.c_str(), 3, [&] { informe->CmdBuscar->click(); }, [&] { informe->Vaciar(); });
-                std::printf("  %s: %d rows in the grid, %d slices\n", tipos[t], informe->informe().grilla().rowCount(),
-                            int(informe->informe().grafico().size()));
-                // Pressed again: the same rows, the pie as drawn.
-                const std::string otra = std::string("\"&Buscar >>\" ") + tipos[t] + " again (the same chart)";
-                mediana(otra.c_str(), 5, [&] { informe->CmdBuscar->click(); });
-            }
-        } else {
-            std::printf("the report page has no QzInformeTareas\n");
-        }
-    }
+    if (qEnvironmentVariableIntValue("AGENDA_BENCH_SIN_INFORME") != 1) mideInforme(*w);
 
     // --- the work orders placed on the calendar (optional: one statement per order) ---
     if (qEnvironmentVariableIntValue("AGENDA_BENCH_ORDENES") == 1) {
@@ -502,13 +546,7 @@ int main(int argc, char** argv) {
     data::gBaseDatos().EjecutaConsultaSQL(QStringLiteral("DELETE FROM CalendarEvents WHERE EventID > ?"), {maxEvento});
     hastaOcioso();
 
-    std::printf("%-88s %10s %10s %7s\n", "action (medians)", "ms", "bare ms", "ratio");
-    for (const Fila& f : g_filas) {
-        if (f.desnuda >= 0)
-            std::printf("%-88s %10.2f %10.2f %7.2f\n", f.nombre.c_str(), f.accion, f.desnuda,
-                        f.desnuda > 0 ? f.accion / f.desnuda : 0.0);
-        else std::printf("%-88s %10.2f\n", f.nombre.c_str(), f.accion);
-    }
+    imprimeFilas();
     if (perfil) g_perfil.imprime();
     w.reset();
     data::resetBasesDeDatos();

@@ -14,8 +14,6 @@
 #include "ui/FhOcx.h"
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -27,14 +25,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPaintEvent>
 #include <QPdfWriter>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -45,6 +41,9 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <cmath>
 
 namespace reports {
 
@@ -82,25 +81,25 @@ ReferenciasGrafico::ReferenciasGrafico(QWidget* parent) : QWidget(parent) {
 
 void ReferenciasGrafico::setReferencias(std::vector<Referencia> r) {
     m_referencias = std::move(r);
+    const QFontMetrics fm(font());
+    int ancho = 0;
+    for (const Referencia& x : m_referencias) ancho = std::max(ancho, fm.horizontalAdvance(x.texto));
+    m_tamano = QSize(kTextoReferencia + ancho + 8, kAltoReferencia * int(m_referencias.size()) + 12);
     updateGeometry();
     adjustSize();
     update();
 }
 
-QSize ReferenciasGrafico::sizeHint() const {
-    const QFontMetrics fm(font());
-    int ancho = 0;
-    for (const Referencia& r : m_referencias) ancho = std::max(ancho, fm.horizontalAdvance(r.texto));
-    return QSize(kTextoReferencia + ancho + 8, kAltoReferencia * int(m_referencias.size()) + 12);
-}
-
-void ReferenciasGrafico::paintEvent(QPaintEvent*) {
+void ReferenciasGrafico::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setFont(font());
     const QFontMetrics fm(font());
-    for (size_t i = 0; i < m_referencias.size(); ++i) {
-        const int y = 6 + kAltoReferencia * int(i);
-        const Referencia& r = m_referencias[i];
+    const int n = int(m_referencias.size());
+    const int primera = std::max(0, (e->rect().top() - 6) / kAltoReferencia - 1);
+    const int ultima = std::min(n - 1, (e->rect().bottom() - 6) / kAltoReferencia + 1);
+    for (int i = primera; i <= ultima; ++i) {
+        const int y = 6 + kAltoReferencia * i;
+        const Referencia& r = m_referencias[size_t(i)];
         p.setPen(r.color.darker(130));
         p.setBrush(r.color);
         p.drawRect(2, y, 16, 16);
@@ -108,6 +107,179 @@ void ReferenciasGrafico::paintEvent(QPaintEvent*) {
         p.drawText(QRect(kTextoReferencia, y, fm.horizontalAdvance(r.texto) + 4, 16), Qt::AlignLeft | Qt::AlignVCenter,
                    r.texto);
     }
+}
+
+namespace {
+// The disc seen tilted: half as high as wide. Its side is the layers from 24 pixels below the
+// top's centre up to 6, the top at 5 (37 - 25 x the aspect, rounded half to even, is the lowest).
+constexpr double kAspecto = 0.5;
+constexpr int kCapaBaja = 24;
+constexpr int kCapaAlta = 6;
+constexpr int kTope = 5;
+// A slice's share lies past the disc's edge at the end of an arm of a seventh of the radius.
+constexpr double kBrazo = 1.15;
+constexpr double kMargenTorta = 5;
+
+// The side's shade of a colour: each component 30 lower, not below 0.
+QColor colorOscuro(const QColor& c) {
+    return QColor(std::max(0, c.red() - 30), std::max(0, c.green() - 30), std::max(0, c.blue() - 30));
+}
+} // namespace
+
+TortaInforme::TortaInforme(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+}
+
+void TortaInforme::setPorciones(std::vector<Porcion> p) {
+    m_porciones = std::move(p);
+    ++m_cargas;
+    update();
+}
+
+TortaInforme::Trazado TortaInforme::traza(const QRectF& area, double pixel) const {
+    Trazado t;
+    t.grosor = kCapaBaja - kTope;
+    double suma = 0;
+    for (const Porcion& p : m_porciones)
+        if (p.valor > 0) suma += p.valor;
+    if (suma <= 0 || area.isEmpty()) return t;
+    // The shares beside their slices take their room first; the disc gets the rest.
+    const QFontMetricsF fm(font());
+    double ancho = 0;
+    bool conEtiquetas = false;
+    for (const Porcion& p : m_porciones)
+        if (p.conEtiqueta && p.valor > 0) {
+            ancho = std::max(ancho, fm.horizontalAdvance(p.etiqueta));
+            conEtiquetas = true;
+        }
+    const double alto = conEtiquetas ? fm.height() : 0;
+    const double brazo = conEtiquetas ? kBrazo : 1.0;
+    const double rx = std::min((area.width() / 2 - ancho - kMargenTorta - (conEtiquetas ? 4 : 0)) / brazo,
+                               (area.height() - t.grosor - alto - 2 * kMargenTorta) / (2 * brazo * kAspecto));
+    if (rx < 4) return t;
+    const double ry = rx * kAspecto;
+    const QPointF c(area.center().x(), area.center().y() - t.grosor / 2);
+    t.disco = QRectF(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
+    // Consecutive slices together until they span a pixel of the rim, in the widest one's colour.
+    const double minimo = 360.0 * std::max(pixel, 1e-6) / (2 * M_PI * rx);
+    double desde = 0, mayor = 0;
+    bool abierto = false;
+    Sector s;
+    for (const Porcion& p : m_porciones) {
+        if (p.valor <= 0) continue;
+        const double angulo = 360.0 * p.valor / suma;
+        if (!abierto) {
+            s = Sector{desde, 0, p.color};
+            mayor = angulo;
+            abierto = true;
+        }
+        s.angulo += angulo;
+        if (angulo > mayor) {
+            mayor = angulo;
+            s.color = p.color;
+        }
+        desde += angulo;
+        if (s.angulo >= minimo) {
+            t.sectores.push_back(s);
+            abierto = false;
+        }
+    }
+    if (abierto) t.sectores.push_back(s);
+    if (!conEtiquetas) return t;
+    desde = 0;
+    for (const Porcion& p : m_porciones) {
+        if (p.valor <= 0) continue;
+        const double angulo = 360.0 * p.valor / suma;
+        if (p.conEtiqueta) {
+            const double medio = qDegreesToRadians(desde + angulo / 2);
+            const double cx = std::cos(medio), sy = -std::sin(medio);
+            // Below the disc's middle the share hangs under its side.
+            const QPointF bajo(0, sy > 0 ? t.grosor : 0);
+            Etiqueta e;
+            e.texto = p.etiqueta;
+            e.borde = c + QPointF(rx * cx, ry * sy) + bajo;
+            e.codo = c + QPointF(rx * brazo * cx, ry * brazo * sy) + bajo;
+            const double w = fm.horizontalAdvance(p.etiqueta);
+            e.rect = QRectF(cx >= 0 ? e.codo.x() + 4 : e.codo.x() - 4 - w, e.codo.y() - alto / 2, w, alto);
+            t.etiquetas.push_back(std::move(e));
+        }
+        desde += angulo;
+    }
+    return t;
+}
+
+int TortaInforme::pinta(QPainter& p, const QRectF& area) const {
+    const double escala = std::sqrt(std::abs(p.deviceTransform().determinant()));
+    const Trazado t = traza(area, escala > 0 ? 1 / escala : 1);
+    if (t.sectores.empty()) return 0;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centro = t.disco.center();
+    // A layer shows only past the one above it: a pixel at the front of the disc, less at its
+    // sides. Of each layer's sectors the rim alone, a few pixels deep, is painted; the rest lies
+    // under the layers above and the top.
+    const double pixel = escala > 0 ? 1 / escala : 1;
+    const double hondo = 3 * pixel;
+    const QRectF interior = t.disco.adjusted(hondo, hondo, -hondo, -hondo);
+    const bool bordes = interior.height() > 2 * pixel;
+    std::vector<QPainterPath> lados(t.sectores.size()), caras(t.sectores.size());
+    for (size_t i = 0; i < t.sectores.size(); ++i) {
+        const Sector& s = t.sectores[i];
+        QPainterPath& c = caras[i];
+        c.moveTo(centro);
+        c.arcTo(t.disco, s.desde, s.angulo);
+        c.closeSubpath();
+        if (!bordes) {
+            lados[i] = c;
+            continue;
+        }
+        QPainterPath& l = lados[i];
+        l.arcMoveTo(t.disco, s.desde);
+        l.arcTo(t.disco, s.desde, s.angulo);
+        l.arcTo(interior, s.desde + s.angulo, -s.angulo);
+        l.closeSubpath();
+    }
+    p.setPen(Qt::NoPen);
+    int pintados = 0;
+    const double ry = t.disco.height() / 2;
+    for (int capa = kCapaBaja; capa >= kCapaAlta; --capa) {
+        const double bajo = capa - kTope;
+        // What lies within the back of the disc stays under the top: only the sectors that reach
+        // its front or its sides are painted.
+        const double oculto = bajo + 1 < 2 * ry ? qRadiansToDegrees(std::asin((bajo + 1) / (2 * ry))) : 90;
+        p.save();
+        p.translate(0, bajo);
+        for (size_t i = 0; i < t.sectores.size(); ++i) {
+            const Sector& s = t.sectores[i];
+            if (s.desde >= oculto && s.desde + s.angulo <= 180 - oculto) continue;
+            p.setBrush(colorOscuro(s.color));
+            p.drawPath(lados[i]);
+            ++pintados;
+        }
+        p.restore();
+    }
+    for (size_t i = 0; i < t.sectores.size(); ++i) {
+        p.setBrush(t.sectores[i].color);
+        p.drawPath(caras[i]);
+        ++pintados;
+    }
+    p.setFont(font());
+    for (const Etiqueta& e : t.etiquetas) {
+        p.setPen(QPen(Qt::darkGray, 0));
+        p.drawLine(e.borde, e.codo);
+        p.setPen(Qt::black);
+        p.drawText(e.rect, Qt::AlignCenter, e.texto);
+    }
+    p.restore();
+    return pintados;
+}
+
+void TortaInforme::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    m_pintados = pinta(p, QRectF(rect()));
 }
 
 QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
@@ -240,15 +412,8 @@ QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
     picLabel->setBackgroundRole(QPalette::Base);
     cuerpo->addWidget(picLabel, 0, 1);
 
-    m_chart = new QChart();
-    m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_chart->legend()->setVisible(false);
-    m_chart->setMargins(QMargins(4, 4, 4, 4));
-    // The pie shrinks to leave its labels room inside the chart whatever the chart's size.
-    connect(m_chart, &QChart::plotAreaChanged, this, [this](const QRectF&) { ajustaTorta(); });
-    picChart = new QChartView(m_chart, this);
+    picChart = new TortaInforme(this);
     picChart->setObjectName(QStringLiteral("picChart"));
-    picChart->setRenderHint(QPainter::Antialiasing);
     picChart->setMinimumWidth(anchoMinimoTorta());
     cuerpo->addWidget(picChart, 0, 2, 2, 1);
     cuerpo->setColumnStretch(2, 1);
@@ -290,28 +455,6 @@ void QzInformeTareas::AnchosPredeterminados() {
 void QzInformeTareas::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     ajustaReferencias();
-}
-
-void QzInformeTareas::ajustaTorta() {
-    const auto series = m_chart->series();
-    auto* serie = series.isEmpty() ? nullptr : qobject_cast<QPieSeries*>(series.first());
-    if (!serie) return;
-    const QRectF area = m_chart->plotArea();
-    const double lado = std::min(area.width(), area.height());
-    if (lado <= 0) return;
-    // A label lies past the slice's edge at the end of its arm (a fifth of the radius and a bit),
-    // on the side of its slice: the radius leaves the widest label and a line's height within
-    // the chart.
-    int ancho = 0, alto = 0;
-    for (QPieSlice* s : serie->slices()) {
-        if (!s->isLabelVisible()) continue;
-        const QFontMetrics fm(s->labelFont());
-        ancho = std::max(ancho, fm.horizontalAdvance(s->label()));
-        alto = std::max(alto, fm.height());
-    }
-    constexpr double kBrazo = 1.3;
-    const double radio = std::min((area.width() / 2 - ancho - 6) / kBrazo, (area.height() / 2 - alto - 6) / kBrazo);
-    serie->setPieSize(std::clamp(2 * radio / lado, 0.2, 0.9));
 }
 
 void QzInformeTareas::ajustaReferencias() {
@@ -442,29 +585,23 @@ void QzInformeTareas::CmbOrden_Click() {
     Mostrar();
 }
 
-std::vector<ReferenciasGrafico::Referencia> LlenaTorta(QPieSeries& serie, const std::vector<ItemGrafico>& items) {
+std::vector<ReferenciasGrafico::Referencia> LlenaTorta(TortaInforme& torta, const std::vector<ItemGrafico>& items) {
     const int n = int(items.size());
     std::vector<ReferenciasGrafico::Referencia> refs;
     refs.reserve(size_t(n));
-    // Made whole first and appended at once: the series works out every slice's share and angles
-    // again at each append, which slice by slice costs the square of the slices (a period's
-    // customers by technician make tens of thousands).
-    QList<QPieSlice*> porciones;
-    porciones.reserve(n);
+    std::vector<TortaInforme::Porcion> porciones;
+    porciones.reserve(size_t(n));
+    const QLocale argentina(QLocale::Spanish, QLocale::Argentina);
     for (int i = 0; i < n; ++i) {
         const ItemGrafico& it = items[size_t(i)];
-        auto* s = new QPieSlice(it.texto, double(it.monto));
-        porciones << s;
         const QColor color = colorPorcion(i, n);
-        s->setBrush(color);
         // The share beside its slice; the thin slices of a crowded pie have theirs in the legend
         // alone, where their labels would lie one over the other.
-        s->setLabelPosition(QPieSlice::LabelOutside);
-        s->setLabelVisible(n <= 12 || it.porcentaje >= 4.0);
-        s->setLabel(QLocale(QLocale::Spanish, QLocale::Argentina).toString(it.porcentaje, 'f', 1) + QStringLiteral("%"));
+        porciones.push_back({double(it.monto), color, argentina.toString(it.porcentaje, 'f', 1) + QStringLiteral("%"),
+                             n <= 12 || it.porcentaje >= 4.0});
         refs.push_back({color, it.texto});
     }
-    serie.append(porciones);
+    torta.setPorciones(std::move(porciones));
     return refs;
 }
 
@@ -476,18 +613,12 @@ void QzInformeTareas::Mostrar() {
     const auto iguales = [](const ItemGrafico& a, const ItemGrafico& b) {
         return a.clave == b.clave && a.monto == b.monto && a.porcentaje == b.porcentaje && a.texto == b.texto;
     };
-    const bool dibujada = !m_chart->series().isEmpty() &&
-                          std::equal(items.begin(), items.end(), m_dibujadas.begin(), m_dibujadas.end(), iguales);
+    const bool dibujada =
+        m_dibujada && std::equal(items.begin(), items.end(), m_dibujadas.begin(), m_dibujadas.end(), iguales);
     if (!dibujada) {
-        m_chart->removeAllSeries();
-        auto* serie = new QPieSeries();
-        std::vector<ReferenciasGrafico::Referencia> refs = LlenaTorta(*serie, items);
-        // The pie runs counter-clockwise from 3 o'clock, as the slices are listed.
-        serie->setPieStartAngle(90);
-        serie->setPieEndAngle(-270);
-        m_chart->addSeries(serie);
+        std::vector<ReferenciasGrafico::Referencia> refs = LlenaTorta(*picChart, items);
+        m_dibujada = true;
         m_dibujadas = items;
-        ajustaTorta();
         referencias->setReferencias(std::move(refs));
         ajustaReferencias();
     }
@@ -504,18 +635,15 @@ void QzInformeTareas::ImprimeGrafico(QPagedPaintDevice& destino) {
     // The whole legend and the pie to its right, side by side, scaled to the page.
     const QSize leyenda = referencias->sizeHint();
     const QSize torta(std::max(picChart->width(), 500), std::max(picChart->height(), 500));
-    const QSize anterior = picChart->size();
-    picChart->resize(torta);
     const double ancho = leyenda.width() + 20 + torta.width();
     const double alto = std::max(leyenda.height(), torta.height());
     const double escala = std::min(pagina.width() / ancho, pagina.height() / alto);
     p.save();
     p.scale(escala, escala);
     referencias->render(&p, QPoint(0, 0), QRegion(QRect(QPoint(0, 0), leyenda)), QWidget::DrawChildren);
+    // The pie painted on the page itself, as on the screen.
+    picChart->pinta(p, QRectF(QPointF(leyenda.width() + 20, 0), QSizeF(torta)));
     p.restore();
-    const QRectF destinoTorta((leyenda.width() + 20) * escala, 0, torta.width() * escala, torta.height() * escala);
-    picChart->render(&p, destinoTorta, QRect(QPoint(0, 0), torta));
-    picChart->resize(anterior);
 }
 
 bool QzInformeTareas::ImprimeGraficoPdf(const QString& archivo) {

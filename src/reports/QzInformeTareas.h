@@ -17,14 +17,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPagedPaintDevice;
+class QPainter;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QTableView;
-
-class QChart;
-class QChartView;
-class QPieSeries;
 
 namespace ui {
 class FhOcx;
@@ -43,20 +40,75 @@ public:
     };
     void setReferencias(std::vector<Referencia> r);
     const std::vector<Referencia>& referencias() const { return m_referencias; }
-    QSize sizeHint() const override;
+    QSize sizeHint() const override { return m_tamano; }
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    // Only the rows the paint asks for: a pie of thousands of slices has as many rows.
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    std::vector<Referencia> m_referencias;
+    QSize m_tamano; // measured once per legend, not at every layout
+};
+
+// The pie: a disc seen tilted (half as high as wide) with a visible thickness, its slices running
+// counter-clockwise from 3 o'clock in the items' order, each its share of the disc. The side is
+// the slices' layers one pixel apart in a darker shade, from the lowest up, and the top in the
+// slices' own colours over them; a wide slice carries its share beside it.
+//
+// A pie of thousands of slices has most of them thinner than a pixel: consecutive slices are
+// painted together until they span a pixel of the rim, in the colour of the widest of them, so
+// that a drawing costs at most as many sectors as the rim has pixels, however many the slices are.
+class TortaInforme : public QWidget {
+public:
+    explicit TortaInforme(QWidget* parent = nullptr);
+    struct Porcion {
+        double valor = 0;
+        QColor color;
+        QString etiqueta; // the share, "25,0%"
+        bool conEtiqueta = false; // shown beside the slice
+    };
+    void setPorciones(std::vector<Porcion> p);
+    const std::vector<Porcion>& porciones() const { return m_porciones; }
+    // How many times slices were given to the pie.
+    int cargas() const { return m_cargas; }
+
+    // What a drawing within `area` lays out; `pixel` is a pixel's size in the area's units.
+    struct Sector {
+        double desde = 0, angulo = 0; // degrees, counter-clockwise from 3 o'clock
+        QColor color;
+    };
+    struct Etiqueta {
+        QRectF rect;
+        QString texto;
+        QPointF borde, codo; // the arm from the disc's edge to the text
+    };
+    struct Trazado {
+        QRectF disco; // the top of the disc
+        double grosor = 0; // the side, below the top
+        std::vector<Sector> sectores;
+        std::vector<Etiqueta> etiquetas;
+    };
+    Trazado traza(const QRectF& area, double pixel = 1) const;
+    // Paints the pie within `area` (the screen, a printout); answers the sectors filled.
+    int pinta(QPainter& p, const QRectF& area) const;
+    // The sectors filled by the last painting on screen, layers and top.
+    int pintados() const { return m_pintados; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    std::vector<Referencia> m_referencias;
+    std::vector<Porcion> m_porciones;
+    int m_cargas = 0;
+    int m_pintados = 0;
 };
 
 // The pie's slices, one per item in the items' order, each with its colour and its share as label
 // (shown beside the slice when the pie has few slices or the slice is not thin); answers the
 // legend's entries in the same order.
-std::vector<ReferenciasGrafico::Referencia> LlenaTorta(QPieSeries& serie, const std::vector<ItemGrafico>& items);
+std::vector<ReferenciasGrafico::Referencia> LlenaTorta(TortaInforme& torta, const std::vector<ItemGrafico>& items);
 
 class QzInformeTareas : public QWidget {
     Q_OBJECT
@@ -103,7 +155,7 @@ public:
     // are more than its height holds).
     QScrollArea* picLabel = nullptr;
     ReferenciasGrafico* referencias = nullptr;
-    QChartView* picChart = nullptr;
+    TortaInforme* picChart = nullptr;
 
 public slots:
     void CmdBuscar_Click();
@@ -124,10 +176,8 @@ protected:
 private:
     // The legend's box as wide as its texts, within what the grid and the pie leave.
     void ajustaReferencias();
-    // The pie as large as its labels leave it within the chart.
-    void ajustaTorta();
     InformeTareas m_informe;
-    QChart* m_chart = nullptr;
+    bool m_dibujada = false;
     std::vector<ItemGrafico> m_dibujadas; // the slices the pie shows
 };
 

@@ -8,20 +8,15 @@
 #include "ui/FhOcx.h"
 
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
+#include <QImage>
+#include <QPainter>
 #include <QCheckBox>
 #include <QDir>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QLegend>
 #include <QListWidget>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -29,15 +24,18 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTableView>
+#include <QtMath>
+
+#include <array>
+#include <cmath>
 
 namespace reportstest {
 namespace {
 
 class QzInformeTareasTest : public InformeFixture {
 protected:
-    QPieSeries* serie(reports::QzInformeTareas& w) {
-        const auto s = w.picChart->chart()->series();
-        return s.isEmpty() ? nullptr : qobject_cast<QPieSeries*>(s.first());
+    static const std::vector<reports::TortaInforme::Porcion>& porciones(reports::QzInformeTareas& w) {
+        return w.picChart->porciones();
     }
 };
 
@@ -50,22 +48,18 @@ TEST_F(QzInformeTareasTest, PieAndLegendPerTechnicianAndTheirPrintout) {
     w.FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/09/2025"), QStringLiteral("05/03/2026"));
     w.OptTipo[1]->setChecked(true); // Técnico/Dia
     w.CmdBuscar_Click();
-    QPieSeries* s = serie(w);
-    ASSERT_NE(s, nullptr);
+    const auto& s = porciones(w);
     const auto& items = w.informe().grafico();
     ASSERT_GE(items.size(), 3u);
-    ASSERT_EQ(s->count(), int(items.size()));
-    double suma = 0;
-    for (QPieSlice* p : s->slices()) suma += p->percentage();
-    EXPECT_NEAR(suma, 1.0, 1e-9);
+    ASSERT_EQ(s.size(), items.size());
     // The legend, in its own box, names every slice in the slices' order and colours.
     const auto& refs = w.referencias->referencias();
-    ASSERT_EQ(int(refs.size()), s->count());
-    for (int i = 0; i < s->count(); ++i) {
-        EXPECT_EQ(refs[size_t(i)].texto, items[size_t(i)].texto);
-        EXPECT_EQ(refs[size_t(i)].color, s->slices().at(i)->brush().color());
+    ASSERT_EQ(refs.size(), s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        EXPECT_EQ(s[i].valor, double(items[i].monto));
+        EXPECT_EQ(refs[i].texto, items[i].texto);
+        EXPECT_EQ(refs[i].color, s[i].color);
     }
-    EXPECT_FALSE(w.picChart->chart()->legend()->isVisible());
     // Measured in time, each slice's amount and the pie's total read h:mm, not minutes.
     qint64 minutos = 0;
     static const QRegularExpression hmm(QStringLiteral("\\(\\d+:\\d\\d\\)$"));
@@ -74,11 +68,11 @@ TEST_F(QzInformeTareasTest, PieAndLegendPerTechnicianAndTheirPrintout) {
         EXPECT_TRUE(hmm.match(it.texto).hasMatch()) << it.texto.toStdString();
     }
     EXPECT_EQ(w.picChart->toolTip(), QStringLiteral("Total ") + ModGlobal::HorasMinutos(minutos));
-    EXPECT_TRUE(s->slices().first()->isLabelVisible());
+    EXPECT_TRUE(s.front().conEtiqueta);
 
     // "Descendiente": the largest first.
     w.CmbOrden->setCurrentIndex(2);
-    EXPECT_GE(serie(w)->slices().first()->value(), serie(w)->slices().last()->value());
+    EXPECT_GE(porciones(w).front().valor, porciones(w).back().valor);
 
     w.show();
     QApplication::processEvents();
@@ -143,24 +137,18 @@ TEST_F(QzInformeTareasTest, GridLegendPieAndDetailEachShowWholeAt1280x800) {
     const QFontMetrics fl(w.referencias->font());
     for (const auto& r : w.referencias->referencias())
         EXPECT_LE(24 + fl.horizontalAdvance(r.texto), w.picLabel->viewport()->width()) << r.texto.toStdString();
-    // The pie itself within the chart, and every shown label within the chart's visible area.
-    QPieSeries* s = serie(w);
-    ASSERT_NE(s, nullptr);
-    const QRectF area = w.picChart->chart()->plotArea();
-    const double radio = s->pieSize() * std::min(area.width(), area.height()) / 2;
-    const QRect torta =
-        w.picChart->mapFromScene(QRectF(area.center() - QPointF(radio, radio), QSizeF(2 * radio, 2 * radio))).boundingRect();
-    EXPECT_TRUE(w.picChart->viewport()->rect().contains(torta));
-    EXPECT_GT(radio, 40);
-    int etiquetas = 0;
-    for (QGraphicsItem* it : w.picChart->scene()->items()) {
-        auto* t = dynamic_cast<QGraphicsTextItem*>(it);
-        if (!t || !t->isVisible() || !t->toPlainText().endsWith(QLatin1Char('%'))) continue;
-        ++etiquetas;
-        const QRect r = w.picChart->mapFromScene(t->sceneBoundingRect()).boundingRect();
-        EXPECT_TRUE(w.picChart->viewport()->rect().contains(r)) << t->toPlainText().toStdString();
+    // The disc with its side within the chart, and every shown share within the chart too.
+    const QRectF area(w.picChart->rect());
+    const auto trazado = w.picChart->traza(area);
+    const QRectF torta = trazado.disco.adjusted(0, 0, 0, trazado.grosor);
+    EXPECT_TRUE(area.contains(torta));
+    EXPECT_GT(trazado.disco.width() / 2, 40);
+    EXPECT_GT(trazado.grosor, 10);
+    for (const auto& e : trazado.etiquetas) {
+        EXPECT_TRUE(e.texto.endsWith(QLatin1Char('%')));
+        EXPECT_TRUE(area.contains(e.rect)) << e.texto.toStdString();
     }
-    EXPECT_GT(etiquetas, 0);
+    EXPECT_FALSE(trazado.etiquetas.empty());
 
     // The detail of a line, below the grid and the legend and clear of the chart, without a
     // sideways scroll bar.
@@ -196,10 +184,10 @@ TEST_F(QzInformeTareasTest, OneCustomerDrawsTheWholeDiscAndAllTechniciansTicksEv
     w.FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/01/2025"), QStringLiteral("05/03/2026"));
     w.OptTipo[4]->setChecked(true); // Cliente
     w.CmdBuscar_Click();
-    QPieSeries* s = serie(w);
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(s->count(), 1);
-    EXPECT_DOUBLE_EQ(s->slices().first()->percentage(), 1.0);
+    ASSERT_EQ(porciones(w).size(), 1u);
+    const auto trazado = w.picChart->traza(QRectF(0, 0, 400, 300));
+    ASSERT_EQ(trazado.sectores.size(), 1u);
+    EXPECT_DOUBLE_EQ(trazado.sectores.front().angulo, 360.0);
     EXPECT_TRUE(w.informe().grafico().front().texto.startsWith(QStringLiteral("(%100,00) ")));
     w.ChkAllTecnicos->setChecked(false);
     w.ChkAllTecnicos_Click();
@@ -251,57 +239,121 @@ TEST_F(QzInformeTareasTest, ACustomerListSearchKeepsThePieAsDrawn) {
     w.FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/09/2025"), QStringLiteral("05/03/2026"));
     w.OptTipo[2]->setChecked(true); // Técnico/Cliente
     w.CmdBuscar_Click();
-    QPieSeries* antes = serie(w);
-    ASSERT_NE(antes, nullptr);
-    ASSERT_GE(antes->count(), 3);
-    QStringList porciones;
-    for (QPieSlice* p : antes->slices()) porciones << p->label() + QLatin1Char('|') + QString::number(p->value());
+    const auto leidas = [&] {
+        QStringList r;
+        for (const auto& p : porciones(w)) r << p.etiqueta + QLatin1Char('|') + QString::number(p.valor);
+        return r;
+    };
+    const QStringList antes = leidas();
+    ASSERT_GE(antes.size(), 3);
+    const int cargas = w.picChart->cargas();
     const auto refs = w.referencias->referencias();
 
     w.OptTipo[3]->setChecked(true); // Cliente/periodo
     w.CmdBuscar_Click();
     EXPECT_GT(w.informe().grilla().rowCount(), 1);
-    EXPECT_EQ(serie(w), antes) << "the pie was made again";
-    QStringList despues;
-    for (QPieSlice* p : serie(w)->slices()) despues << p->label() + QLatin1Char('|') + QString::number(p->value());
-    EXPECT_EQ(despues, porciones);
+    EXPECT_EQ(w.picChart->cargas(), cargas) << "the pie was made again";
+    EXPECT_EQ(leidas(), antes);
     EXPECT_EQ(w.referencias->referencias().size(), refs.size());
 
     w.CmbOrden->setCurrentIndex(2); // "Descendiente"
-    ASSERT_NE(serie(w), nullptr);
-    EXPECT_GE(serie(w)->slices().first()->value(), serie(w)->slices().last()->value());
-    EXPECT_EQ(serie(w)->count(), int(porciones.size()));
+    EXPECT_GE(porciones(w).front().valor, porciones(w).back().valor);
+    EXPECT_EQ(porciones(w).size(), size_t(antes.size()));
 }
 
-// A pie of a year's customers has thousands of slices, and the series works out every slice's share
-// again at each append: the slices go in with one append, already coloured and labelled as the
-// legend and the printout show them.
-TEST(TortaDelInforme, ThousandsOfSlicesGoInWithOneAppendAsTheLegendShowsThem) {
+// A pie of a year's customers has thousands of slices: they go to the pie at once, already
+// coloured and labelled as the legend and the printout show them.
+TEST(TortaDelInforme, ThousandsOfSlicesGoInAtOnceAsTheLegendShowsThem) {
     std::vector<reports::ItemGrafico> items;
     for (int i = 0; i < 3000; ++i)
         items.push_back({QString::number(1120100000 + i), 3000 - i, i == 0 ? 25.0 : 75.0 / 2999,
                          QStringLiteral("CLIENTE %1 (1:00)").arg(i)});
-    QPieSeries serie;
-    int altas = 0;
-    QObject::connect(&serie, &QPieSeries::added, &serie, [&altas] { ++altas; });
-    const auto refs = reports::LlenaTorta(serie, items);
-    EXPECT_EQ(altas, 1);
-    ASSERT_EQ(serie.count(), 3000);
+    reports::TortaInforme torta;
+    const auto refs = reports::LlenaTorta(torta, items);
+    EXPECT_EQ(torta.cargas(), 1);
+    const auto& s = torta.porciones();
+    ASSERT_EQ(s.size(), 3000u);
     ASSERT_EQ(refs.size(), items.size());
-    for (int i : {0, 1, 1500, 2999}) {
-        QPieSlice* s = serie.slices().at(i);
-        EXPECT_EQ(s->value(), double(items[size_t(i)].monto));
-        EXPECT_EQ(s->brush().color(), refs[size_t(i)].color);
-        EXPECT_EQ(refs[size_t(i)].texto, items[size_t(i)].texto);
-        EXPECT_EQ(s->labelPosition(), QPieSlice::LabelOutside);
+    for (size_t i : {0u, 1u, 1500u, 2999u}) {
+        EXPECT_EQ(s[i].valor, double(items[i].monto));
+        EXPECT_EQ(s[i].color, refs[i].color);
+        EXPECT_EQ(refs[i].texto, items[i].texto);
         // Only the wide slice of a crowded pie carries its share beside it.
-        EXPECT_EQ(s->isLabelVisible(), i == 0);
+        EXPECT_EQ(s[i].conEtiqueta, i == 0);
     }
-    EXPECT_EQ(serie.slices().first()->label(), QStringLiteral("25,0%"));
+    EXPECT_EQ(s.front().etiqueta, QStringLiteral("25,0%"));
     // A handful of slices each show their share.
-    QPieSeries pocas;
+    reports::TortaInforme pocas;
     reports::LlenaTorta(pocas, {items.begin(), items.begin() + 5});
-    for (QPieSlice* s : pocas.slices()) EXPECT_TRUE(s->isLabelVisible());
+    for (const auto& p : pocas.porciones()) EXPECT_TRUE(p.conEtiqueta);
+}
+
+// The disc seen tilted, with its thickness: the slices run counter-clockwise from 3 o'clock in
+// their order, each its share of the top in its own colour, and the side below the front of the
+// disc in the same slice's darker shade.
+TEST(TortaDelInforme, TheTiltedDiscShowsEachSliceOnTopAndItsSideInOrder) {
+    reports::TortaInforme torta;
+    const std::array<QColor, 4> colores = {QColor(200, 40, 40), QColor(40, 200, 40), QColor(40, 40, 200),
+                                           QColor(200, 200, 20)};
+    std::vector<reports::TortaInforme::Porcion> p;
+    for (const QColor& c : colores) p.push_back({25, c, QString(), false});
+    torta.setPorciones(p);
+    QImage img(400, 300, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter pintor(&img);
+        EXPECT_GT(torta.pinta(pintor, QRectF(img.rect())), 0);
+    }
+    const auto t = torta.traza(QRectF(img.rect()));
+    ASSERT_EQ(t.sectores.size(), 4u);
+    EXPECT_NEAR(t.disco.height(), t.disco.width() / 2, 1e-9);
+    const QPointF c = t.disco.center();
+    const double rx = t.disco.width() / 2, ry = t.disco.height() / 2;
+    const auto en = [&](double grados, double radio, double bajo) {
+        const double a = qDegreesToRadians(grados);
+        return img.pixelColor(QPointF(c.x() + radio * rx * std::cos(a), c.y() - radio * ry * std::sin(a) + bajo).toPoint());
+    };
+    const auto oscuro = [](const QColor& x) {
+        return QColor(std::max(0, x.red() - 30), std::max(0, x.green() - 30), std::max(0, x.blue() - 30));
+    };
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(en(45 + 90 * i, 0.6, 0), colores[size_t(i)]) << "top of slice " << i;
+    // The side shows under the front half: slices 2 (180 to 270 degrees) and 3 (270 to 360).
+    EXPECT_EQ(en(240, 1, t.grosor / 2), oscuro(colores[2]));
+    EXPECT_EQ(en(300, 1, t.grosor / 2), oscuro(colores[3]));
+    EXPECT_EQ(en(270, 1, t.grosor + 3), QColor(Qt::white)) << "nothing below the side";
+}
+
+// A pie of tens of thousands of slices costs the pixels of its rim, not its slices: consecutive
+// slices thinner than a pixel are painted as one sector, in the colour of the widest of them; a
+// wide slice keeps its own sector and colour, and the sectors still cover the disc in order.
+TEST(TortaDelInforme, SlicesThinnerThanAPixelCostNoSectorOfTheirOwn) {
+    constexpr int n = 20000;
+    std::vector<reports::TortaInforme::Porcion> p;
+    p.push_back({n / 3.0, QColor(255, 0, 0), QStringLiteral("25,0%"), true}); // a quarter of the disc
+    for (int i = 1; i < n; ++i) p.push_back({1, QColor::fromHsv(i % 360, 200, 200), QString(), false});
+    reports::TortaInforme torta;
+    torta.setPorciones(p);
+    torta.resize(600, 400);
+    const auto t = torta.traza(QRectF(torta.rect()));
+    const double rx = t.disco.width() / 2;
+    ASSERT_GT(rx, 100);
+    const double borde = 2 * M_PI * rx;
+    EXPECT_LE(double(t.sectores.size()), borde + 1) << "a sector for each thin slice";
+    ASSERT_GE(t.sectores.size(), 2u);
+    EXPECT_EQ(t.sectores.front().color, QColor(255, 0, 0));
+    EXPECT_NEAR(t.sectores.front().angulo, 90.0, 360.0 / borde);
+    double desde = 0;
+    for (const auto& s : t.sectores) {
+        EXPECT_NEAR(s.desde, desde, 1e-6);
+        desde += s.angulo;
+    }
+    EXPECT_NEAR(desde, 360.0, 1e-6);
+    // Painted on the screen: the layers of the side and the top, each at most a sector per pixel of
+    // the rim.
+    QImage img(torta.size(), QImage::Format_RGB32);
+    torta.render(&img);
+    EXPECT_GT(torta.pintados(), 0);
+    EXPECT_LE(double(torta.pintados()), 20 * (borde + 1));
 }
 
 } // namespace
