@@ -203,8 +203,9 @@ void imprimeFilas() {
 
 // The "Informe de Tareas" page: its first visit and a later one, and for each report type
 // "&Buscar >>" from an empty page (the grid filled and the pie drawn anew) and pressed again; on the
-// pie of each type, the window resized (the pie laid out and painted again) and "Imprimir" (the
-// legend and the pie printed, to a PDF here, and drawn again as the button does).
+// pie of each type, the window resized (the pie laid out and painted again), "Imprimir" (the
+// legend and the pie printed, to a PDF here, and drawn again as the button does) and the chart's
+// order changed (the pie alone drawn anew).
 void mideInforme(app::frmMain& w) {
     const double primera = ms([&] {
         w.Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas);
@@ -251,6 +252,16 @@ void mideInforme(app::frmMain& w) {
             if (!informe->ImprimeGraficoPdf(pdf)) std::printf("the printout was not written\n");
             informe->Mostrar();
         });
+        // "Ordenar Gráfico" changed, "Alfabetico" and "Descendiente" in turn: the pie and its legend
+        // drawn anew from the loaded chart, without a query.
+        const std::string ord = std::string("  ") + tipos[t] + ": \"Ordenar Grafico\" changed (the pie drawn anew)";
+        bool descendiente = false;
+        mediana(ord.c_str(), 5, [&] {
+            descendiente = !descendiente;
+            informe->CmbOrden->setCurrentIndex(descendiente ? 2 : 0);
+        });
+        informe->CmbOrden->setCurrentIndex(0);
+        hastaOcioso();
     }
 }
 

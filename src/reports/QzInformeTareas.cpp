@@ -133,6 +133,14 @@ TortaInforme::TortaInforme(QWidget* parent) : QWidget(parent) {
     setPalette(p);
 }
 
+QFont TortaInforme::fuenteEtiquetas() const {
+    // Sized in pixels: a printer's resolution would make a size in points larger beside the disc
+    // than on the screen, and the shares would not fit the room measured for them.
+    QFont f = font();
+    f.setPixelSize(QFontInfo(f).pixelSize());
+    return f;
+}
+
 void TortaInforme::setPorciones(std::vector<Porcion> p) {
     m_porciones = std::move(p);
     ++m_cargas;
@@ -147,7 +155,7 @@ TortaInforme::Trazado TortaInforme::traza(const QRectF& area, double pixel) cons
         if (p.valor > 0) suma += p.valor;
     if (suma <= 0 || area.isEmpty()) return t;
     // The shares beside their slices take their room first; the disc gets the rest.
-    const QFontMetricsF fm(font());
+    const QFontMetricsF fm(fuenteEtiquetas());
     double ancho = 0;
     bool conEtiquetas = false;
     for (const Porcion& p : m_porciones)
@@ -218,11 +226,11 @@ int TortaInforme::pinta(QPainter& p, const QRectF& area) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centro = t.disco.center();
-    // A layer shows only past the one above it: a pixel at the front of the disc, less at its
-    // sides. Of each layer's sectors the rim alone, a few pixels deep, is painted; the rest lies
-    // under the layers above and the top.
+    // A layer shows only past the one above it: a layer's step at the front of the disc, less at
+    // its sides. Of each layer's sectors the rim alone, that step and two pixels deep, is painted;
+    // the rest lies under the layers above and the top.
     const double pixel = escala > 0 ? 1 / escala : 1;
-    const double hondo = 3 * pixel;
+    const double hondo = 1 + 2 * pixel;
     const QRectF interior = t.disco.adjusted(hondo, hondo, -hondo, -hondo);
     const bool bordes = interior.height() > 2 * pixel;
     std::vector<QPainterPath> lados(t.sectores.size()), caras(t.sectores.size());
@@ -266,12 +274,12 @@ int TortaInforme::pinta(QPainter& p, const QRectF& area) const {
         p.drawPath(caras[i]);
         ++pintados;
     }
-    p.setFont(font());
+    p.setFont(fuenteEtiquetas());
     for (const Etiqueta& e : t.etiquetas) {
         p.setPen(QPen(Qt::darkGray, 0));
         p.drawLine(e.borde, e.codo);
         p.setPen(Qt::black);
-        p.drawText(e.rect, Qt::AlignCenter, e.texto);
+        p.drawText(e.rect, Qt::AlignCenter | Qt::TextDontClip, e.texto);
     }
     p.restore();
     return pintados;

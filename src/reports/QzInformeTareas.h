@@ -100,6 +100,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    QFont fuenteEtiquetas() const;
     std::vector<Porcion> m_porciones;
     int m_cargas = 0;
     int m_pintados = 0;
