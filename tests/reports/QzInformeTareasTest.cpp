@@ -321,6 +321,23 @@ TEST(TortaDelInforme, TheTiltedDiscShowsEachSliceOnTopAndItsSideInOrder) {
     EXPECT_EQ(en(240, 1, t.grosor / 2), oscuro(colores[2]));
     EXPECT_EQ(en(300, 1, t.grosor / 2), oscuro(colores[3]));
     EXPECT_EQ(en(270, 1, t.grosor + 3), QColor(Qt::white)) << "nothing below the side";
+
+    // On a printer's page the same picture, several device pixels to each of the screen's: the
+    // side is whole from the top's edge down, without gaps between its layers.
+    constexpr int k = 6;
+    QImage pagina(400 * k, 300 * k, QImage::Format_RGB32);
+    pagina.fill(Qt::white);
+    {
+        QPainter pintor(&pagina);
+        pintor.scale(k, k);
+        torta.pinta(pintor, QRectF(img.rect()));
+    }
+    const double a = qDegreesToRadians(300.0);
+    const double x = (c.x() + rx * std::cos(a)) * k, borde = (c.y() - ry * std::sin(a)) * k;
+    int huecos = 0;
+    for (int y = int(borde) + 2 * k; y < int(borde + (t.grosor - 1) * k); ++y)
+        if (pagina.pixelColor(int(x), y) != oscuro(colores[3])) ++huecos;
+    EXPECT_EQ(huecos, 0) << "rows of the side not in the slice's shade";
 }
 
 // A pie of tens of thousands of slices costs the pixels of its rim, not its slices: consecutive
