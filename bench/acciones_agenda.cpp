@@ -311,6 +311,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIntValue("AGENDA_BENCH_SOLO_INFORME") == 1) {
         mideInforme(*w);
         imprimeFilas();
+        if (perfil) g_perfil.imprime();
         w.reset();
         data::resetBasesDeDatos();
         return 0;
