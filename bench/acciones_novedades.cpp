@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
 
 // ---- "&Convertir en Tarea" ----
 #include "main/ConversionNovedades.h"
+#include "tasks/CargaTareas.h"
 #include "tasks/FrmCargaTareas.h"
 
 // "&Convertir en Tarea" on a listed record assigned to a user with a technician, from the command
@@ -257,8 +258,11 @@ void mideConversionEnTarea(app::frmMain& w, news::PaginaNovedades& p, base::Scri
             p.LvwNovedad->setCurrentIndex(m.index(f, 0));
             p.LvwNovedad->selectionModel()->select(m.index(f, 0),
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            // The task panel as an operator leaves it between tasks: nothing typed.
+            if (tasks::PanelTareas* q = delPrograma()) tasks::LimpiarTarea(*q);
             bench::hastaOcioso(3);
             dlg.clear();
+            dlg.queueAnswer(base::vb::Yes);
             const int l0 = m.Lecturas;
             bench::registroVacio();
             const double t = bench::ms([&] {
