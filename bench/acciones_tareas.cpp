@@ -29,6 +29,9 @@
 //     account against AceptaOrigenOT and CambiarOrigenOrdenes, and "Cambiar Cronograma " (the
 //     master's schedule saved as it stands) against ActualizaCronograma; the last two with the
 //     page filtered by the schedule's account;
+//   - the list's pop-up commands that write ("&Finalizar Tarea (Completada)", "&Insertar Tarea",
+//     "&Editar Tarea Original") and the panel's F2 on a new task and its "Borrar", each against its
+//     own write routine called bare on another listed line (comandosDeLaLista);
 //   - the order page's own load ("Refrescar"), shown.
 //
 // The two finishes are also set against their bare routine followed at once by the shown page's
