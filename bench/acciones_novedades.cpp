@@ -191,7 +191,110 @@ int main(int argc, char** argv) {
                 m.Lecturas - lecturas0, relecturas);
     std::printf("%-52s %10.1f %10s %7s   (%d rows)\n", "the whole list read at once (the former load)", bench::median(todo),
                 "", "", filasTodo);
+    void mideConversionEnTarea(app::frmMain&, news::PaginaNovedades&, base::ScriptedDialogs&);
+    mideConversionEnTarea(*w, *p, *dlg);
     w.reset();
     data::resetBasesDeDatos();
     return 0;
+}
+
+// ---- "&Convertir en Tarea" ----
+#include "main/ConversionNovedades.h"
+#include "tasks/CargaTareas.h"
+#include "tasks/FrmCargaTareas.h"
+
+// "&Convertir en Tarea" on a listed record assigned to a user with a technician, from the command
+// until the event loop is idle (the task panel filled from the record, the task saved on a new
+// order, the record deleted, and the notices delivered: the list takes the record out, the hidden
+// task and order pages mark themselves for their next visit), against ConvertirEnTarea called bare
+// on another such listed record, the task library's steps working on a panel model of its own that
+// is never shown. The two take turns at going first, after one untimed run of each (whichever runs
+// first would pay alone for the statements prepared). Medians of ten.
+void mideConversionEnTarea(app::frmMain& w, news::PaginaNovedades& p, base::ScriptedDialogs& dlg) {
+    news::ModeloNovedades& m = *p.Modelo;
+    const auto delPrograma = [&w]() -> tasks::PanelTareas* {
+        QWidget* pagina = w.Pagina(app::pagina::Tareas);
+        auto* panel = pagina ? pagina->findChild<tasks::FrmCargaTareas*>() : nullptr;
+        return panel ? &panel->Modelo() : nullptr;
+    };
+    tasks::PanelTareas desnudo;
+    if (tasks::PanelTareas* q = delPrograma()) desnudo.TecnicoUsuario = q->TecnicoUsuario;
+    // The listed records the conversion takes: assigned to a user with a technician, of an account
+    // and a task the panel accepts.
+    constexpr int kCorridas = 10;
+    QStringList ids;
+    for (int fila = 0; fila < m.rowCount() && ids.size() < 2 * (kCorridas + 1); ++fila) {
+        const QString id = m.texto(fila, 9).trimmed();
+        auto rs = data::gBaseDatos().AbreRecordset(
+            QStringLiteral(
+                "SELECT COUNT(*) FROM MV_AGENDANOVEDADES N WHERE N.ID = ? AND LTRIM(RTRIM(N.PARA)) <> '' AND EXISTS "
+                "(SELECT 1 FROM V_TA_TECNICOS T WHERE LTRIM(RTRIM(T.USUARIOASOCIADO)) = LTRIM(RTRIM(N.PARA)) OR "
+                "LTRIM(RTRIM(T.NOMBRE)) = LTRIM(RTRIM(N.PARA))) AND EXISTS (SELECT 1 FROM VT_CLIENTES C WHERE "
+                "LTRIM(RTRIM(C.CODIGO)) = LTRIM(RTRIM(N.CUENTA))) AND EXISTS (SELECT 1 FROM V_TA_TAREAS T WHERE "
+                "LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA)))"),
+            {id.toLongLong()});
+        if (rs && !rs->Eof() && rs->Fields().Item(0).Value().toLongLong() > 0) ids << id;
+    }
+    if (ids.size() < 2 * (kCorridas + 1)) {
+        std::printf("Convertir en Tarea: the list shows %d records to convert, fewer than the runs need\n",
+                    int(ids.size()));
+        return;
+    }
+    const auto sigue = [](const QString& id) {
+        auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ID = ?"),
+                                                   {id.toLongLong()});
+        return rs && !rs->Eof() && rs->Fields().Item(0).Value().toLongLong() > 0;
+    };
+    std::vector<double> accion, desnuda;
+    int lecturas = 0;
+    for (int k = 0; k <= kCorridas; ++k) {
+        const QString idAccion = ids.at(2 * k), idDesnuda = ids.at(2 * k + 1);
+        const auto deLaAccion = [&] {
+            const int f = m.filaDe(idAccion);
+            if (f < 0) {
+                std::printf("Convertir en Tarea: run %d, the list no longer shows its record\n", k);
+                return;
+            }
+            p.LvwNovedad->setCurrentIndex(m.index(f, 0));
+            p.LvwNovedad->selectionModel()->select(m.index(f, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            // The task panel as an operator leaves it between tasks: nothing typed.
+            if (tasks::PanelTareas* q = delPrograma()) tasks::LimpiarTarea(*q);
+            bench::hastaOcioso(3);
+            dlg.clear();
+            dlg.queueAnswer(base::vb::Yes);
+            const int l0 = m.Lecturas;
+            bench::registroVacio();
+            const double t = bench::ms([&] {
+                p.EjecutaComando(QStringLiteral("ConvertirTarea"));
+                bench::hastaOcioso(3);
+            });
+            if (k > 0) accion.push_back(t), lecturas += m.Lecturas - l0;
+            if (sigue(idAccion)) std::printf("Convertir en Tarea: run %d left its record\n", k);
+            for (const auto& q : dlg.questions()) std::printf("Convertir en Tarea: run %d said: %s\n", k, qPrintable(q.prompt));
+        };
+        const auto laDesnuda = [&] {
+            news::setEnlaceTareas(programa::EnlaceConversionNovedades([&desnudo] { return &desnudo; }));
+            dlg.clear();
+            bench::registroVacio();
+            news::Conversion c = news::Conversion::NoGrabada;
+            const double t = bench::ms([&] { c = news::ConvertirEnTarea(idDesnuda); });
+            news::setEnlaceTareas(programa::EnlaceConversionNovedades(delPrograma));
+            if (k > 0) desnuda.push_back(t);
+            if (c != news::Conversion::Convertida || sigue(idDesnuda))
+                std::printf("Convertir en Tarea: the bare conversion %d stored nothing\n", k);
+            for (const auto& q : dlg.questions()) std::printf("Convertir en Tarea: the bare run %d said: %s\n", k, qPrintable(q.prompt));
+            bench::hastaOcioso(3); // its notices, untimed
+        };
+        if (k % 2) {
+            laDesnuda();
+            deLaAccion();
+        } else {
+            deLaAccion();
+            laDesnuda();
+        }
+    }
+    const double a = bench::median(accion), d = bench::median(desnuda);
+    std::printf("%-52s %10.2f %10.2f %7.2f   (list statements during the conversions: %d)\n",
+                "news \"&Convertir en Tarea\", against ConvertirEnTarea", a, d, d > 0 ? a / d : 0.0, lecturas);
 }

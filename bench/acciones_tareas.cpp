@@ -29,6 +29,9 @@
 //     account against AceptaOrigenOT and CambiarOrigenOrdenes, and "Cambiar Cronograma " (the
 //     master's schedule saved as it stands) against ActualizaCronograma; the last two with the
 //     page filtered by the schedule's account;
+//   - the list's pop-up commands that write ("&Finalizar Tarea (Completada)", "&Insertar Tarea",
+//     "&Editar Tarea Original") and the panel's F2 on a new task and its "Borrar", each against its
+//     own write routine called bare on another listed line (comandosDeLaLista);
 //   - the order page's own load ("Refrescar"), shown.
 //
 // The two finishes are also set against their bare routine followed at once by the shown page's
@@ -51,13 +54,16 @@
 #include "base/Avisos.h"
 #include "base/Dialogs.h"
 #include "base/Paths.h"
+#include "base/Runtime.h"
 #include "base/ScriptedDialogs.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
+#include "data/ModFechas.h"
 #include "platform/ado/sqlite/SqliteBackend.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "tasks/CargaTareas.h"
 #include "tasks/FrmCargaTareas.h"
 #include "tasks/Grabacion.h"
 #include "tasks/ListaTareas.h"
@@ -71,6 +77,8 @@
 #include "workorders/FrmOTOrigen.h"
 #include "workorders/FrmStatusChange.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
+#include "workorders/frmDescAdicional.h"
+#include "workorders/frmTareaAdd.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -249,6 +257,415 @@ std::vector<tasks::FilaTarea> lineasComo(const tasks::PaginaTareasLista& l, int 
     }
     if (r.size() != cuantas || terminadas != terminan) return {};
     return r;
+}
+
+// The list's pop-up commands that write and the panel's save of a new task and its delete, each
+// against its own write routine called bare on another listed line, the two taking turns at going
+// first, after one untimed run of both (whichever runs first would pay alone for the statements
+// prepared and the code read in). `corridas` timed runs of each:
+//
+//   - "&Finalizar Tarea (Completada)" on one line (the date question answered with the preset date)
+//     against FinalizarTareaFila on another line with the same answer, followed at once by the
+//     page's own load (the Part reloads the list);
+//   - "&Insertar Tarea": a line added to the row's order in "Insertar Tareas" ("Grabar" to idle,
+//     and the whole command) against the same window, loaded the same way and never shown, checking
+//     and storing its line (Datosvalidos and GrabaTarea);
+//   - "&Editar Tarea Original": the additional text stored ("&Aceptar" to idle, and the whole
+//     command) against the same window's "&Aceptar" on another line, never shown;
+//   - the panel's F2 on a new task ("Nuevo", then the customer and task of a listed line typed and
+//     checked; a new order is numbered for it) against GrabaTarea on a panel model prepared and
+//     filled the same way, followed at once by the page's own load (the Part reloads the list);
+//   - the panel's "Borrar" of a loaded line (the question answered Yes) against EliminarTarea on a
+//     panel model loaded with another line, followed at once by the page's own load.
+//
+// Every line finished or deleted is of an order with another pending line, on both sides, so that
+// no order is finished by them.
+void comandosDeLaLista(app::frmMain& w, tasks::PaginaTareasLista& lista, std::vector<Medida>& medidas, int corridas) {
+    using tasks::TipoFila;
+    const auto cargaTras = [&](Medida& x) {
+        const int antes = lista.Cargas;
+        const double carga = ms([&] {
+            lista.TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
+            hastaOcioso();
+        });
+        if (lista.Cargas == antes + 1) {
+            x.cargaTras.push_back(carga);
+            x.cargaTrasCpu.push_back(g_procesador);
+        } else {
+            std::printf("%s: the page's load after the bare routine did not load it\n", x.nombre);
+        }
+    };
+    // The first pending line from row `desde` down whose order holds another pending line and is
+    // not in `usadas` (then added to it); -1 when none.
+    const auto lineaDe = [&](int desde, QSet<QString>& usadas) {
+        for (int f = std::max(0, desde); f < lista.Modelo()->rowCount(); ++f) {
+            const tasks::FilaTarea& x = lista.Modelo()->Fila(f);
+            if (x.tipo != TipoFila::Tarea || x.horasOrden || usadas.contains(ordenDe(x))) continue;
+            if (pendientesDe(ordenDe(x)) < 2) continue;
+            usadas.insert(ordenDe(x));
+            return f;
+        }
+        return -1;
+    };
+    const auto filaDe = [&](const QString& id) { return tasks::FilaDeTarea(lista.Modelo(), id, TipoFila::Tarea); };
+    const auto lineaGuardada = [](const char* condicion, const QString& id) {
+        auto rs = data::gBaseDatos().AbreRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTETAREAS WHERE ID = ?%1").arg(QLatin1String(condicion)),
+            {id.toLongLong()});
+        return rs && !rs->Eof() && rs->Fields().Item(0).Value().toLongLong() > 0;
+    };
+    // The customer and the plate of the line's order (a task code may ask for a plate).
+    const auto cuentaDe = [](const tasks::FilaElegida& e) {
+        auto rs = data::gBaseDatos().AbreRecordset(
+            QStringLiteral("SELECT CUENTA, MATRICULA FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+            inhouse::FormasCodigo(e.TC().trimmed()) + QVariantList{e.Orden()});
+        if (!rs || rs->Eof()) return std::pair<QString, QString>();
+        const QString matricula = rs->Fields().Item(1).Value().toString().trimmed();
+        return std::pair(rs->Fields().Item(0).Value().toString().trimmed(),
+                         matricula.isEmpty() ? QStringLiteral("AB123CD") : matricula);
+    };
+    const auto maxId = [] {
+        auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral("SELECT MAX(ID) FROM V_MV_CPTETAREAS"));
+        return rs && !rs->Eof() ? rs->Fields().Item(0).Value().toLongLong() : 0;
+    };
+    const int mitad = lista.Modelo()->rowCount() / 2;
+    const int c0 = lista.Cargas, r0 = lista.Relecturas;
+
+    // "&Finalizar Tarea (Completada)".
+    {
+        Medida fin{"list: Finalizar Tarea, one line", {}, {}};
+        int cargas = 0;
+        for (int vuelta = 0; vuelta <= corridas; ++vuelta) {
+            QSet<QString> usadas;
+            const int fa = lineaDe(40, usadas), fd = lineaDe(mitad, usadas);
+            if (fa < 0 || fd < 0) {
+                std::printf("Finalizar Tarea: run %d finds no lines of orders with another pending line\n", vuelta);
+                break;
+            }
+            const tasks::FilaElegida ea = lista.Elegida(fa), ed = lista.Elegida(fd);
+            const QString fecha = base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora());
+            const bool cuenta = vuelta > 0;
+            const auto desnuda = [&] {
+                registroVacio();
+                bool hecho = false;
+                const double t = ms("list: Finalizar Tarea: bare", [&] { hecho = tasks::FinalizarTareaFila(ed, fecha); });
+                if (!hecho) std::printf("Finalizar Tarea: the bare finish %d stored nothing\n", vuelta);
+                if (!cuenta) return hastaOcioso();
+                fin.desnuda.push_back(t);
+                fin.desnudaCpu.push_back(g_procesador);
+                cargaTras(fin);
+            };
+            const bool desnudaPrimero = vuelta % 2 == 0;
+            if (desnudaPrimero) desnuda();
+            lista.LvwDiario->selectRow(filaDe(ea.id));
+            hastaOcioso();
+            g_dlg->clear();
+            g_dlg->queueText(fecha);
+            const int antes = lista.Cargas;
+            registroVacio();
+            const double t = ms("list: Finalizar Tarea", [&] {
+                lista.EjecutaAccion(QStringLiteral("FinalizarTarea"));
+                hastaOcioso();
+            });
+            if (cuenta) {
+                fin.accion.push_back(t);
+                fin.accionCpu.push_back(g_procesador);
+                cargas += lista.Cargas - antes;
+            }
+            if (!lineaGuardada(" AND FechaRealFin IS NOT NULL", ea.id))
+                std::printf("Finalizar Tarea: run %d left its line pending\n", vuelta);
+            for (const auto& q : g_dlg->questions())
+                if (!q.prompt.startsWith(QStringLiteral("Confirmar la Finalizacion")))
+                    std::printf("Finalizar Tarea: run %d said: %s\n", vuelta, qPrintable(q.prompt));
+            if (!desnudaPrimero) desnuda();
+        }
+        std::printf("Finalizar Tarea: %d loads of the list over %d runs\n", cargas, int(fin.accion.size()));
+        medidas.push_back(fin);
+    }
+
+    // "&Insertar Tarea": the row's own task code, one hour, technician 2.
+    {
+        Medida ins{"list: Insertar Tarea, Grabar to idle", {}, {}}, entero{"list: Insertar Tarea, whole command", {}, {}};
+        int cargas = 0;
+        const auto llena = [](frmTareaAdd& d, const tasks::FilaElegida& e, int vuelta) {
+            d.PonTexto(QStringLiteral("IdTarea"), e.tarea.trimmed());
+            d.TxtFields_KeyDown(d.Indice(QStringLiteral("IdTarea")), 13, 0);
+            d.PonTexto(QStringLiteral("IDTecnico"), QStringLiteral("2"));
+            d.TxtFields_KeyDown(d.Indice(QStringLiteral("IDTecnico")), 13, 0);
+            d.PonTexto(QStringLiteral("TiempoEstimado"), QStringLiteral("01:00"));
+            d.PonTexto(QStringLiteral("Observaciones"), QStringLiteral("Agregada en la visita %1").arg(vuelta));
+        };
+        for (int vuelta = 0; vuelta <= corridas; ++vuelta) {
+            QSet<QString> usadas;
+            const int fa = lineaDe(60, usadas), fd = lineaDe(mitad + 20, usadas);
+            if (fa < 0 || fd < 0) break;
+            const tasks::FilaElegida ea = lista.Elegida(fa), ed = lista.Elegida(fd);
+            const bool cuenta = vuelta > 0;
+            const auto desnuda = [&] {
+                frmTareaAdd d(&w);
+                d.PonTexto(QStringLiteral("SUCURSAL"), ed.clave.mid(4, 4));
+                d.PonTexto(QStringLiteral("NUMERO"), ed.clave.mid(8, 8));
+                d.PonTexto(QStringLiteral("LETRA"), ed.clave.mid(16, 1));
+                d.PonTexto(QStringLiteral("IDCOMPLEMENTO"), QStringLiteral("0"));
+                d.TxtFields_KeyDown(2, 13, 0);
+                llena(d, ed, vuelta);
+                const qlonglong antes = maxId();
+                registroVacio();
+                bool valida = false;
+                const double t = ms("list: Insertar Tarea: bare", [&] {
+                    valida = d.Datosvalidos();
+                    if (valida) d.GrabaTarea();
+                });
+                if (!valida || d.HayError || maxId() == antes)
+                    std::printf("Insertar Tarea: the bare save %d stored nothing\n", vuelta);
+                if (cuenta) {
+                    ins.desnuda.push_back(t);
+                    ins.desnudaCpu.push_back(g_procesador);
+                    entero.desnuda.push_back(t);
+                }
+                hastaOcioso(); // its notice, untimed
+            };
+            const bool desnudaPrimero = vuelta % 2 == 0;
+            if (desnudaPrimero) desnuda();
+            lista.LvwDiario->selectRow(filaDe(ea.id));
+            hastaOcioso();
+            const qlonglong antes = maxId();
+            double grabar = -1, cpu = 0;
+            std::function<void()> responde;
+            responde = [&] {
+                auto* d = qobject_cast<frmTareaAdd*>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible()) {
+                    QTimer::singleShot(0, responde);
+                    return;
+                }
+                llena(*d, ea, vuelta);
+                hastaOcioso();
+                registroVacio();
+                grabar = ms("list: Insertar Tarea: Grabar", [&] {
+                    d->TbarAcciones_AccionBarra(QStringLiteral("Grabar"));
+                    hastaOcioso();
+                });
+                cpu = g_procesador;
+                if (d->isVisible()) d->reject();
+            };
+            QTimer::singleShot(0, responde);
+            g_dlg->clear();
+            const int c1 = lista.Cargas;
+            registroVacio();
+            const double t = ms("list: Insertar Tarea: whole command", [&] {
+                lista.EjecutaAccion(QStringLiteral("Insertar"));
+                hastaOcioso();
+            });
+            if (maxId() == antes) std::printf("Insertar Tarea: run %d stored nothing\n", vuelta);
+            for (const auto& q : g_dlg->questions()) std::printf("Insertar Tarea: run %d said: %s\n", vuelta, qPrintable(q.prompt));
+            if (cuenta) {
+                ins.accion.push_back(grabar);
+                ins.accionCpu.push_back(cpu);
+                entero.accion.push_back(t);
+                cargas += lista.Cargas - c1;
+            }
+            if (!desnudaPrimero) desnuda();
+        }
+        std::printf("Insertar Tarea: %d loads of the list over %d runs\n", cargas, int(ins.accion.size()));
+        medidas.push_back(ins);
+        medidas.push_back(entero);
+    }
+
+    // "&Editar Tarea Original": a new additional text.
+    {
+        Medida ed{"list: Editar Tarea Original, Aceptar to idle", {}, {}},
+            entero{"list: Editar Tarea Original, whole command", {}, {}};
+        int cargas = 0;
+        const QString sello = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
+        for (int vuelta = 0; vuelta <= corridas; ++vuelta) {
+            QSet<QString> usadas;
+            const int fa = lineaDe(80 + vuelta, usadas), fd = lineaDe(mitad + 40 + vuelta, usadas);
+            if (fa < 0 || fd < 0) break;
+            const tasks::FilaElegida ea = lista.Elegida(fa), eb = lista.Elegida(fd);
+            const QString texto = QStringLiteral("Revisar el tablero (%1, visita %2)").arg(sello).arg(vuelta);
+            const bool cuenta = vuelta > 0;
+            const auto desnuda = [&] {
+                frmDescAdicional d(&w);
+                d.Tabla = tasks::TablaAdicional(eb.tipo);
+                d.ID = eb.id;
+                d.txtAdic->setPlainText(texto);
+                registroVacio();
+                const double t = ms("list: Editar Tarea Original: bare", [&] { d.cmdAceptar_Click(); });
+                if (!lineaGuardada(" AND DESCRIPCIONADICIONAL IS NOT NULL", eb.id))
+                    std::printf("Editar Tarea Original: the bare save %d stored nothing\n", vuelta);
+                if (cuenta) {
+                    ed.desnuda.push_back(t);
+                    ed.desnudaCpu.push_back(g_procesador);
+                    entero.desnuda.push_back(t);
+                }
+                hastaOcioso(); // its notice, untimed
+            };
+            const bool desnudaPrimero = vuelta % 2 == 0;
+            if (desnudaPrimero) desnuda();
+            lista.LvwDiario->selectRow(filaDe(ea.id));
+            hastaOcioso();
+            double aceptar = -1, cpu = 0;
+            std::function<void()> responde;
+            responde = [&] {
+                auto* d = qobject_cast<frmDescAdicional*>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible()) {
+                    QTimer::singleShot(0, responde);
+                    return;
+                }
+                d->txtAdic->setPlainText(texto);
+                hastaOcioso();
+                registroVacio();
+                aceptar = ms("list: Editar Tarea Original: Aceptar", [&] {
+                    d->cmdAceptar_Click();
+                    hastaOcioso();
+                });
+                cpu = g_procesador;
+                if (d->isVisible()) d->reject();
+            };
+            QTimer::singleShot(0, responde);
+            g_dlg->clear();
+            const int c1 = lista.Cargas;
+            registroVacio();
+            const double t = ms("list: Editar Tarea Original: whole command", [&] {
+                lista.EjecutaAccion(QStringLiteral("Editar"));
+                hastaOcioso();
+            });
+            auto rs = data::gBaseDatos().AbreRecordset(
+                QStringLiteral("SELECT DESCRIPCIONADICIONAL FROM V_MV_CPTETAREAS WHERE ID = ?"), {ea.id.toLongLong()});
+            if (!rs || rs->Eof() || rs->Fields().Item(0).Value().toString() != texto)
+                std::printf("Editar Tarea Original: run %d did not store its text\n", vuelta);
+            if (cuenta) {
+                ed.accion.push_back(aceptar);
+                ed.accionCpu.push_back(cpu);
+                entero.accion.push_back(t);
+                cargas += lista.Cargas - c1;
+            }
+            if (!desnudaPrimero) desnuda();
+        }
+        std::printf("Editar Tarea Original: %d loads of the list over %d runs\n", cargas, int(ed.accion.size()));
+        medidas.push_back(ed);
+        medidas.push_back(entero);
+    }
+
+    // The panel's F2 on a new task: the customer and task code of a listed line, technician 2.
+    tasks::FrmCargaTareas* pn = panel(w);
+    {
+        Medida nueva{"panel F2 on a new task (a new order)", {}, {}};
+        int cargas = 0;
+        const auto llena = [](tasks::PanelTareas& p, const std::pair<QString, QString>& cuenta,
+                              const tasks::FilaElegida& e, int vuelta) {
+            p.setTexto(QStringLiteral("CUENTA"), cuenta.first);
+            tasks::Campo_Valida(p, QStringLiteral("CUENTA"));
+            p.setTexto(QStringLiteral("MATRICULA"), cuenta.second);
+            p.setTexto(QStringLiteral("IDTAREA"), e.tarea.trimmed());
+            tasks::Campo_Valida(p, QStringLiteral("IDTAREA"));
+            p.setTexto(QStringLiteral("IDTecnico"), QStringLiteral("2"));
+            tasks::Campo_Valida(p, QStringLiteral("IDTecnico"));
+            p.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Pedido por telefono, visita %1").arg(vuelta));
+            p.setTexto(QStringLiteral("TiempoEstimado"), QStringLiteral("01:00"));
+            return !p.HayError;
+        };
+        for (int vuelta = 0; vuelta <= corridas; ++vuelta) {
+            QSet<QString> usadas;
+            const int fa = lineaDe(100, usadas), fd = lineaDe(mitad + 60, usadas);
+            if (fa < 0 || fd < 0) break;
+            const tasks::FilaElegida ea = lista.Elegida(fa), eb = lista.Elegida(fd);
+            const auto cuentaA = cuentaDe(ea), cuentaB = cuentaDe(eb);
+            const bool cuenta = vuelta > 0;
+            const auto desnuda = [&] {
+                tasks::PanelTareas p;
+                p.TecnicoUsuario = pn->Modelo().TecnicoUsuario;
+                tasks::NuevaEntrada(p);
+                if (!llena(p, cuentaB, eb, vuelta)) std::printf("panel F2 new: the bare panel refused its fields\n");
+                const qlonglong antes = maxId();
+                bool error = false;
+                registroVacio();
+                const double t = ms("panel F2 new: bare", [&] { tasks::GrabaTarea(p, false, error); });
+                if (error || maxId() == antes) std::printf("panel F2 new: the bare save %d stored nothing\n", vuelta);
+                if (!cuenta) return hastaOcioso();
+                nueva.desnuda.push_back(t);
+                nueva.desnudaCpu.push_back(g_procesador);
+                cargaTras(nueva);
+            };
+            const bool desnudaPrimero = vuelta % 2 == 0;
+            if (desnudaPrimero) desnuda();
+            pn->TBarTareas_ButtonClick(QStringLiteral("Nuevo"));
+            hastaOcioso();
+            if (!llena(pn->Modelo(), cuentaA, ea, vuelta)) std::printf("panel F2 new: the panel refused its fields\n");
+            hastaOcioso();
+            g_dlg->clear();
+            const qlonglong antes = maxId();
+            const int c1 = lista.Cargas;
+            registroVacio();
+            const double t = ms("panel F2 new", [&] {
+                pn->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+                hastaOcioso();
+            });
+            if (maxId() == antes) std::printf("panel F2 new: run %d stored nothing\n", vuelta);
+            for (const auto& q : g_dlg->questions()) std::printf("panel F2 new: run %d said: %s\n", vuelta, qPrintable(q.prompt));
+            if (cuenta) {
+                nueva.accion.push_back(t);
+                nueva.accionCpu.push_back(g_procesador);
+                cargas += lista.Cargas - c1;
+            }
+            if (!desnudaPrimero) desnuda();
+        }
+        std::printf("panel F2 on a new task: %d loads of the list over %d runs\n", cargas, int(nueva.accion.size()));
+        medidas.push_back(nueva);
+    }
+
+    // The panel's "Borrar" of a line loaded from the list.
+    {
+        Medida borra{"panel Borrar of a loaded line", {}, {}};
+        int cargas = 0;
+        for (int vuelta = 0; vuelta <= corridas; ++vuelta) {
+            QSet<QString> usadas;
+            const int fa = lineaDe(120, usadas), fd = lineaDe(mitad + 80, usadas);
+            if (fa < 0 || fd < 0) break;
+            const tasks::FilaElegida ea = lista.Elegida(fa), eb = lista.Elegida(fd);
+            const bool cuenta = vuelta > 0;
+            const auto desnuda = [&] {
+                tasks::PanelTareas p;
+                p.TecnicoUsuario = pn->Modelo().TecnicoUsuario;
+                tasks::CargaFilaLista(p, eb.id, TipoFila::Tarea);
+                g_dlg->clear();
+                g_dlg->queueAnswer(base::vb::Yes);
+                registroVacio();
+                bool hecho = false;
+                const double t = ms("panel Borrar: bare", [&] { hecho = tasks::EliminarTarea(p); });
+                if (!hecho || lineaGuardada("", eb.id)) std::printf("panel Borrar: the bare delete %d took nothing\n", vuelta);
+                if (!cuenta) return hastaOcioso();
+                borra.desnuda.push_back(t);
+                borra.desnudaCpu.push_back(g_procesador);
+                cargaTras(borra);
+            };
+            const bool desnudaPrimero = vuelta % 2 == 0;
+            if (desnudaPrimero) desnuda();
+            const int f = filaDe(ea.id);
+            lista.LvwDiario->selectRow(f);
+            lista.LvwDiario_ItemClick(f);
+            hastaOcioso();
+            g_dlg->clear();
+            g_dlg->queueAnswer(base::vb::Yes);
+            const int c1 = lista.Cargas;
+            registroVacio();
+            const double t = ms("panel Borrar", [&] {
+                pn->TBarTareas_ButtonClick(QStringLiteral("Borrar"));
+                hastaOcioso();
+            });
+            if (lineaGuardada("", ea.id)) std::printf("panel Borrar: run %d left its line\n", vuelta);
+            if (cuenta) {
+                borra.accion.push_back(t);
+                borra.accionCpu.push_back(g_procesador);
+                cargas += lista.Cargas - c1;
+            }
+            if (!desnudaPrimero) desnuda();
+        }
+        std::printf("panel Borrar: %d loads of the list over %d runs\n", cargas, int(borra.accion.size()));
+        medidas.push_back(borra);
+    }
+    std::printf("the list's commands: %d loads of the list in all, %d re-reads of named rows\n", lista.Cargas - c0,
+                lista.Relecturas - r0);
 }
 } // namespace
 
@@ -507,6 +924,8 @@ int main(int argc, char** argv) {
         cargasOrdenes += ordenes->Cargas - o0;
         relecturas += lista->Relecturas - r0;
     }
+    // The list's pop-up commands that write, and the panel's new task and delete.
+    comandosDeLaLista(*w, *lista, medidas, kOtras);
     // The order page's "Finalizar Orden" on ticked pending orders.
     bool okOrdenes = false;
     int nOrdenes = qEnvironmentVariableIntValue("AGENDA_BENCH_ORDENES", &okOrdenes);

@@ -10,6 +10,7 @@
 #include "lookups/ModGlobalCuentas.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 #include <functional>
@@ -120,15 +121,30 @@ std::optional<QDate> comoFecha(const QString& t) {
 void agregaUsados(QSet<QString>& usados, const QString& tabla, bool porClave, const QString& tc, const QString& suc,
                   const QString& letra, const QString& desde) {
     QString sql;
-    if (porClave)
+    QVariantList valores = inhouse::FormasCodigo(tc) + QVariantList{suc, letra, desde};
+    if (porClave) {
         sql = QStringLiteral("SELECT SUBSTRING(IDCOMPROBANTE,5,8) AS NRO FROM %1 WHERE TC IN (?, ?) AND "
                              "SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ? AND "
                              "SUBSTRING(IDCOMPROBANTE,5,8) >= ?")
                   .arg(tabla);
-    else
+        // The key is the branch, the number and the letter: the keys from the branch and number up
+        // to the next branch are a range of the table's key, which the engine seeks instead of
+        // reading every voucher of the type (a million-task company's work orders: a fifth of a
+        // second for each new order). The conditions on the parts still choose the rows.
+        static const QRegularExpression cuatroCifras(QStringLiteral("^[0-9]{4}$"));
+        if (desde.size() == 8 && cuatroCifras.match(suc).hasMatch()) {
+            sql += QStringLiteral(" AND IDCOMPROBANTE >= ?");
+            valores << suc + desde;
+            if (const int siguiente = suc.toInt() + 1; siguiente <= 9999) {
+                sql += QStringLiteral(" AND IDCOMPROBANTE < ?");
+                valores << QStringLiteral("%1").arg(siguiente, 4, 10, QLatin1Char('0'));
+            }
+        }
+    } else {
         sql = QStringLiteral("SELECT NUMERO AS NRO FROM %1 WHERE TC IN (?, ?) AND SUCURSAL = ? AND LETRA = ? AND NUMERO >= ?")
                   .arg(tabla);
-    auto rs = abre(sql, inhouse::FormasCodigo(tc) + QVariantList{suc, letra, desde});
+    }
+    auto rs = abre(sql, valores);
     while (HayFila(rs)) {
         usados.insert(texto(rs, QStringLiteral("NRO")).trimmed());
         rs->MoveNext();

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "data/Sesion.h"
 #include "platform/ado/Transaction.h"
+#include "support/SentenciasMotor.h"
 #include "vouchers/ModNumeracion.h"
 
 #include <gtest/gtest.h>
@@ -382,4 +383,54 @@ TEST_F(Numeracion, ABookStoredInBothAlignmentsIsNamed) {
     EXPECT_TRUE(mensaje.contains(QStringLiteral("grabado dos veces"))) << mensaje.toStdString();
     EXPECT_FALSE(mensaje.contains(QStringLiteral("vuelva a intentarlo"))) << mensaje.toStdString();
     EXPECT_EQ(cuenta("V_TA_CPTE", "trim(CODIGO) = 'ZZ' AND X_ULTIMO_NRO = 30"), 2);
+}
+
+TEST_F(Numeracion, TheNumbersInUseAreSoughtFromTheBranchAndNumberOn) {
+    // A company whose orders of the book's branch and letter lie below the book's number: the
+    // numbers in use are read from the key's range that starts at the branch and number, not from
+    // every order of the type, and the proposal is the same as reading them all.
+    libro({.codigo = "OT", .ultimo = 100});
+    sqlite("DELETE FROM V_MV_CPTE WHERE TC = 'OT'");
+    for (int n = 1; n < 100; ++n) comprobante("OT", QStringLiteral("0001%1X").arg(n, 8, 10, QLatin1Char('0')));
+    auto* motor = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend());
+    ASSERT_NE(motor, nullptr);
+    sqlite3* db = motor->handle();
+    const struct {
+        const char* claves; // stored besides the lower ones, blank-separated
+        const char* propuesta;
+    } casos[] = {
+        {"", "00000100"},
+        {"000100000100X", "00000101"},
+        {"000100000100X 000100000102X", "00000101"},
+        {"000100000100x 000100000101X", "00000102"}, // the letter as the server compares it
+        {"000100000100A 000100000100", "00000100"}, // another letter, none
+        {"000200000100X 000000000100X 999900000100X", "00000100"}, // other branches
+        {"00010000010X 0001000001000", "00000100"}, // keys that are not branch, number and letter
+        {"000100099999X 000100000100X", "00000101"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.claves);
+        sqlite("DELETE FROM V_MV_CPTE WHERE TC = 'OT' AND NOT (IDCOMPROBANTE GLOB '0001000000[0-9][0-9]X' AND "
+               "IDCOMPROBANTE < '000100000100X')");
+        for (const QString& k : QString::fromLatin1(c.claves).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            comprobante("OT", k);
+        QStringList leidas;
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* p, void*) {
+                char* t = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+                const QString sql = QString::fromUtf8(t ? t : "");
+                sqlite3_free(t);
+                if (sql.contains(QLatin1String("AS NRO FROM V_MV_CPTE"))) static_cast<QStringList*>(ctx)->append(sql);
+                return 0;
+            },
+            &leidas);
+        const QString propuesta = propone("OT").num;
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        EXPECT_EQ(propuesta, c.propuesta);
+        ASSERT_EQ(leidas.size(), 1);
+        const QString plan = testsupport::planMotor(db, {leidas.front(), {}}).join(QLatin1Char('|'));
+        EXPECT_TRUE(plan.contains(QLatin1String("IDCOMPROBANTE>")) && plan.contains(QLatin1String("IDCOMPROBANTE<")))
+            << plan.toStdString();
+    }
 }
