@@ -101,7 +101,6 @@ private:
     void construye();
     void bloqueMantenimiento();
     void disposicionMantenimiento(bool abierto);
-
     // Shows a unit's hours and dates in the block (and its account when asked); false when the unit
     // cannot be read.
     bool muestraUnidad(const QString& codigo, bool conCuenta);
