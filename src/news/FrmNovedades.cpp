@@ -479,8 +479,12 @@ void FrmNovedades::LimpiarNovedad() {
     const std::vector<base::Step> pasos = {
         [&] {
             // The window's own fields, which it holds: none of its other controls is cleared. A
-            // field already empty is left alone (clearing it again only repaints it).
+            // field already empty is left alone (clearing it again only repaints it), and so are the
+            // date, the time and the number, which the steps below write anew.
             for (QWidget* w : txtFields) {
+                if (w == Campo(QStringLiteral("Fecha")) || w == Campo(QStringLiteral("Hora")) ||
+                    w == Campo(QStringLiteral("Numero")))
+                    continue;
                 if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->text().isEmpty()) e->clear();
                 else if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && !t->document()->isEmpty()) t->clear();
             }
@@ -520,7 +524,17 @@ void FrmNovedades::LimpiarNovedad() {
         [&] {
             if (isVisible()) Campo(QStringLiteral("Fecha"))->setFocus();
         },
-        [&] { PonTexto(QStringLiteral("Numero"), UltimoEvento()); },
+        [&] {
+            // A number that cannot be read leaves the field empty, never the last record's.
+            QString numero;
+            try {
+                numero = UltimoEvento();
+            } catch (...) {
+                PonTexto(QStringLiteral("Numero"), QString());
+                throw;
+            }
+            PonTexto(QStringLiteral("Numero"), numero);
+        },
         [&] {
             if (ObligatorioMantenimiento) Campo(QStringLiteral("FhUltimoMantenimiento"))->setEnabled(true);
         },

@@ -293,6 +293,10 @@ TEST_F(EditorNovedades, TheFoldAfterASaveMovesTheDetailAlone) {
     movidos.ventana = w.get();
     movidos.detalle = detalle;
     qApp->installEventFilter(&movidos);
+    // The clear writes the date, the time and the fresh number once each, without emptying them first.
+    int escrituras = 0;
+    for (const char* c : {"Fecha", "Hora", "Numero"})
+        QObject::connect(static_cast<QLineEdit*>(w->Campo(c)), &QLineEdit::textChanged, w.get(), [&] { ++escrituras; });
     escribe(*w, "Detalle", "Cambiado el filtro");
     tecla(detalle, Qt::Key_F2);
     QApplication::processEvents();
@@ -301,6 +305,9 @@ TEST_F(EditorNovedades, TheFoldAfterASaveMovesTheDetailAlone) {
     EXPECT_EQ(cuenta("MV_AGENDANOVEDADES", "DETALLE = 'Cambiado el filtro'"), 1);
     EXPECT_FALSE(w->FrmMantenimiento->isVisible());
     EXPECT_EQ(w->Texto("Numero"), "10");
+    EXPECT_EQ(w->Texto("Fecha"), "10/03/2026");
+    EXPECT_EQ(w->Texto("Hora"), "11:30:00");
+    EXPECT_EQ(escrituras, 3);
     EXPECT_EQ(w->Texto("Detalle"), "");
     EXPECT_EQ(movidos.nombres, QSet<QString>{QStringLiteral("QPlainTextEdit Detalle")});
     EXPECT_EQ(detalle->geometry(), antes.united(bloque));
