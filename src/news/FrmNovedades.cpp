@@ -858,7 +858,8 @@ bool FrmNovedades::GrabaNovedad() {
     if (!cuentaAlGrabar()) return false;
     const Novedad n = Registro();
     const QSet<QString> cambiados = m_cargados.Cambiados(Valores(n));
-    const ResultadoGrabacion r = news::GrabaNovedad(n, ObligatorioMantenimiento, &cambiados);
+    // The account was found just now, as the record names it: the save does not look for it again.
+    const ResultadoGrabacion r = news::GrabaNovedad(n, ObligatorioMantenimiento, &cambiados, true);
     if (!r.Grabada) {
         // Nothing was written: the window keeps what the operator typed.
         HuboError = true;

@@ -12,6 +12,7 @@
 #include "news/PaginaNovedades.h"
 #include "tools/demodb/DemoGenerator.h"
 #include "support/SaleConTab.h"
+#include "support/TrazaMotor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -320,6 +321,34 @@ TEST_F(EditorNovedades, TheFoldAfterASaveMovesTheDetailAlone) {
     EXPECT_EQ(cuenta("MV_AGENDANOVEDADES", "DETALLE = 'Otra novedad' AND (CodigoMant IS NULL OR CodigoMant = '')"), 1);
     EXPECT_EQ(detalle->geometry(), antes.united(bloque));
     EXPECT_FALSE(w->FrmMantenimiento->isVisible());
+}
+
+// The editor's F2 looks for the record's account once: it finds it to show its name and store
+// its code as kept, and the save does not look for it again.
+class EditorNovedadesCuenta : public EditorNovedades {
+protected:
+    testsupport::TrazaMotor traza{
+        SQLITE_TRACE_STMT, [this](unsigned, sqlite3_stmt* st) {
+            if (contando && QString::fromUtf8(sqlite3_sql(st)).contains(QLatin1String("MA_CUENTAS"), Qt::CaseInsensitive))
+                ++busquedas;
+        }};
+    bool contando = false;
+    int busquedas = 0;
+};
+
+TEST_F(EditorNovedadesCuenta, TheF2LooksForTheAccountOnce) {
+    const qint64 id = novedad(9, "2026-03-02 14:05:09", "ADMIN", QStringLiteral("MGOMEZ"), 2, "revisar");
+    auto w = abre(QString::number(id));
+    w->show();
+    QApplication::processEvents();
+    escribe(*w, "Detalle", "Cambiado el filtro");
+    contando = true;
+    tecla(w->Campo("Detalle"), Qt::Key_F2);
+    QApplication::processEvents();
+    contando = false;
+    EXPECT_TRUE(dlg->questions().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cuenta("MV_AGENDANOVEDADES", "DETALLE = 'Cambiado el filtro' AND CUENTA = '1120100001'"), 1);
+    EXPECT_EQ(busquedas, 1);
 }
 
 class PaginaNovedadesTest : public NovedadesFixture {
