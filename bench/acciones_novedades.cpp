@@ -18,7 +18,11 @@
 //   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 2 build/bench/bench_acciones_novedades
 //
 // AGENDA_BENCH_CARPETA keeps the generated company (DEMO.db) between runs; a folder that holds one
-// is used as it is.
+// is used as it is. The F2s are also given apart for the records with a maintained unit (the clear
+// folds its block away) and those without; AGENDA_BENCH_DETALLE=1 prints each F2 and bare save with
+// its processor time, the F2's time in the key's handling, the layout passes, the paints and the
+// queued calls, and what Qt delivered to the editor meanwhile (layout requests, paints, moves and
+// resizes).
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "ProgramaBench.h"
