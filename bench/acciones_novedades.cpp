@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
     std::vector<double> accion, desnuda, conUnidad, sinUnidad;
     const bool detalleAcciones = qEnvironmentVariableIntValue("AGENDA_BENCH_DETALLE") == 1;
     CuentaEventos eventos;
-    app.installEventFilter(&eventos);
+    // Counted and timed only when asked for: the F2 side alone would pay for it.
+    if (detalleAcciones) app.installEventFilter(&eventos);
     const int lecturas0 = m.Lecturas;
     int relecturas = 0;
     for (int k = 0; k < kGuardados; ++k) {
@@ -213,7 +214,7 @@ int main(int argc, char** argv) {
             const int l0 = m.Lecturas;
             const bool unidad = e->FrmMantenimiento->isVisible();
             eventos.empieza(e);
-            app.empieza();
+            if (detalleAcciones) app.empieza();
             registroVacio();
             const double cpu0 = cpuMs();
             accion.push_back(ms([&] {
