@@ -18,7 +18,11 @@
 //   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 2 build/bench/bench_acciones_novedades
 //
 // AGENDA_BENCH_CARPETA keeps the generated company (DEMO.db) between runs; a folder that holds one
-// is used as it is.
+// is used as it is. The F2s are also given apart for the records with a maintained unit (the clear
+// folds its block away) and those without; AGENDA_BENCH_DETALLE=1 prints each F2 and bare save with
+// its processor time, the F2's time in the key's handling, the layout passes, the paints and the
+// queued calls, and what Qt delivered to the editor meanwhile (layout requests, paints, moves and
+// resizes).
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "ProgramaBench.h"
@@ -44,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QSet>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,6 +61,71 @@ using bench::ms;
 
 using bench::registroVacio;
 
+// What the window does during an action, counted as Qt delivers it: layout passes asked for, paint
+// events, widgets moved or resized, in the editor and elsewhere.
+struct CuentaEventos : QObject {
+    QWidget* ventana = nullptr;
+    int layouts = 0, pinturas = 0, geometrias = 0, pinturasFuera = 0;
+    void empieza(QWidget* w) {
+        ventana = w;
+        layouts = pinturas = geometrias = pinturasFuera = 0;
+    }
+    bool eventFilter(QObject* o, QEvent* ev) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !o->isWidgetType()) return false;
+        const bool propio = ventana && (w == ventana || ventana->isAncestorOf(w));
+        switch (ev->type()) {
+        case QEvent::LayoutRequest: layouts += propio; break;
+        case QEvent::Paint: (propio ? pinturas : pinturasFuera)++; break;
+        case QEvent::Resize:
+        case QEvent::Move: geometrias += propio; break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+// The time Qt's delivery of events takes during an action: the key that starts it (all of it), and
+// within it or after it the layout passes, the paints and the queued calls and timers (each
+// counted once, not again for what its delivery sends on).
+class AppMedida : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool midiendo = false;
+    double tecla = 0, disposicion = 0, pintura = 0, llamadas = 0;
+    void empieza() {
+        midiendo = true;
+        tecla = disposicion = pintura = llamadas = 0;
+    }
+    bool notify(QObject* o, QEvent* ev) override {
+        const QEvent::Type t = ev->type();
+        double* cuenta = !midiendo                                          ? nullptr
+                         : t == QEvent::KeyPress                            ? &tecla
+                         : t == QEvent::LayoutRequest                       ? &disposicion
+                         : t == QEvent::UpdateRequest || t == QEvent::Paint ? &pintura
+                         : t == QEvent::MetaCall || t == QEvent::Timer      ? &llamadas
+                                                                            : nullptr;
+        if (!cuenta || m_dentro.contains(cuenta)) return QApplication::notify(o, ev);
+        m_dentro.insert(cuenta);
+        QElapsedTimer c;
+        c.start();
+        const bool r = QApplication::notify(o, ev);
+        *cuenta += double(c.nsecsElapsed()) / 1e6;
+        m_dentro.remove(cuenta);
+        return r;
+    }
+
+private:
+    QSet<double*> m_dentro;
+};
+
+// Milliseconds of processor time this thread has used.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 sqlite3* motor() {
     auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend());
     return b ? b->handle() : nullptr;
@@ -65,7 +135,7 @@ sqlite3* motor() {
 
 int main(int argc, char** argv) {
     testsupport::sinPantalla();
-    QApplication app(argc, argv);
+    AppMedida app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
     int tareas = 0;
@@ -122,7 +192,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString sello = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
-    std::vector<double> accion, desnuda;
+    std::vector<double> accion, desnuda, conUnidad, sinUnidad;
+    const bool detalleAcciones = qEnvironmentVariableIntValue("AGENDA_BENCH_DETALLE") == 1;
+    CuentaEventos eventos;
+    // Counted and timed only when asked for: the F2 side alone would pay for it.
+    if (detalleAcciones) app.installEventFilter(&eventos);
     const int lecturas0 = m.Lecturas;
     int relecturas = 0;
     for (int k = 0; k < kGuardados; ++k) {
@@ -138,12 +212,26 @@ int main(int argc, char** argv) {
             e->PonTexto(QStringLiteral("Detalle"), detalle);
             dlg->clear();
             const int l0 = m.Lecturas;
+            const bool unidad = e->FrmMantenimiento->isVisible();
+            eventos.empieza(e);
+            if (detalleAcciones) app.empieza();
             registroVacio();
+            const double cpu0 = cpuMs();
             accion.push_back(ms([&] {
                 QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
                 QApplication::sendEvent(e, &f2);
                 hastaOcioso();
             }));
+            app.midiendo = false;
+            const double cpu = cpuMs() - cpu0;
+            (unidad ? conUnidad : sinUnidad).push_back(accion.back());
+            if (detalleAcciones)
+                std::printf(
+                    "  F2 %2d on %s (%s): %.2f ms, processor %.2f ms (the key %.2f, in it or after it: layout %.2f, paint %.2f, "
+                    "calls and timers %.2f); editor: %d layout requests, %d paints, %d moves/resizes; %d paints elsewhere\n",
+                    k + 1, qPrintable(idAccion), unidad ? "unit" : "no unit", accion.back(), cpu, app.tecla, app.disposicion,
+                    app.pintura, app.llamadas, eventos.layouts, eventos.pinturas, eventos.geometrias, eventos.pinturasFuera);
+            eventos.ventana = nullptr;
             relecturas += m.Lecturas - l0;
             if (e->ID != QLatin1String("0") || !dlg->questions().empty())
                 std::printf("the editor's save %d was not stored\n", k + 1);
@@ -158,7 +246,11 @@ int main(int argc, char** argv) {
             const QSet<QString> cambiados{QStringLiteral("DETALLE")};
             registroVacio();
             bool grabada = false;
+            const double cpu0 = cpuMs();
             desnuda.push_back(ms([&] { grabada = news::GrabaNovedad(n, false, &cambiados).Grabada; }));
+            if (detalleAcciones)
+                std::printf("  bare %2d on %s: %.2f ms, processor %.2f ms\n", k + 1, qPrintable(idDesnuda), desnuda.back(),
+                            cpuMs() - cpu0);
             if (!grabada) std::printf("the bare save %d was not stored\n", k + 1);
             hastaOcioso(); // its notice, untimed
         };
@@ -189,6 +281,10 @@ int main(int argc, char** argv) {
     std::printf("%-52s %10.2f %10.2f %7.2f   (list statements during the saves: %d, %d of them re-reads)\n",
                 "news editor F2 on a listed record, against GrabaNovedad", a, d, d > 0 ? a / d : 0.0,
                 m.Lecturas - lecturas0, relecturas);
+    std::printf("%-52s %10.2f %10s %7s   (%d of the %d records)\n", "  the F2 on records with a maintained unit",
+                bench::median(conUnidad), "", "", int(conUnidad.size()), int(accion.size()));
+    std::printf("%-52s %10.2f %10s %7s   (%d)\n", "  the F2 on records without one", bench::median(sinUnidad), "", "",
+                int(sinUnidad.size()));
     std::printf("%-52s %10.1f %10s %7s   (%d rows)\n", "the whole list read at once (the former load)", bench::median(todo),
                 "", "", filasTodo);
     void mideConversionEnTarea(app::frmMain&, news::PaginaNovedades&, base::ScriptedDialogs&);

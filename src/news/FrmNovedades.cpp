@@ -69,6 +69,27 @@ QLabel* titulo(const QString& texto, QWidget* padre) {
 
 QString textoDe(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
 
+// The detail above the maintenance block. A block the window showed keeps its room when folded
+// (its size policy retains it), and the detail then reaches down over that room: the sizes the
+// window is laid out by are the same folded or not, so a fold moves and repaints the detail alone.
+class DetalleSobreBloque : public QGridLayout {
+public:
+    DetalleSobreBloque(QWidget* detalle, QWidget* bloque) : m_detalle(detalle), m_bloque(bloque) {
+        addWidget(detalle, 0, 0);
+        addWidget(bloque, 1, 0);
+        setRowStretch(0, 1);
+    }
+    void setGeometry(const QRect& r) override {
+        QGridLayout::setGeometry(r);
+        if (m_bloque->isHidden() && m_bloque->sizePolicy().retainSizeWhenHidden())
+            m_detalle->setGeometry(m_detalle->geometry().united(cellRect(1, 0)));
+    }
+
+private:
+    QWidget* m_detalle;
+    QWidget* m_bloque;
+};
+
 } // namespace
 
 FrmNovedades::FrmNovedades(QWidget* parent) : QDialog(parent) {
@@ -279,7 +300,6 @@ void FrmNovedades::construye() {
     // Detalle and the maintenance block below it
     auto* detalle = new QVBoxLayout;
     detalle->addWidget(titulo(QStringLiteral("  Detalle"), this));
-    detalle->addWidget(Campo(QStringLiteral("Detalle")), 1);
     FrmMantenimiento = new QGroupBox(this);
     FrmMantenimiento->setObjectName(QStringLiteral("FrmMantenimiento"));
     auto* m = new QGridLayout(FrmMantenimiento);
@@ -303,7 +323,7 @@ void FrmNovedades::construye() {
     m->addWidget(Campo(QStringLiteral("HsMantenimientoEsp")), 4, 2);
     Campo(QStringLiteral("HsMantenimientoEsp"))->setToolTip(QStringLiteral("Hs. para Mantenimiento"));
     m->addWidget(Campo(QStringLiteral("FhProximoMantenimientoEsp")), 4, 4);
-    detalle->addWidget(FrmMantenimiento);
+    detalle->addLayout(new DetalleSobreBloque(Campo(QStringLiteral("Detalle")), FrmMantenimiento), 1);
     cuerpo->addLayout(detalle, 1, 0, 2, 1);
 
     // Right column: state, priority, assigned user, stopwatch
@@ -459,8 +479,12 @@ void FrmNovedades::LimpiarNovedad() {
     const std::vector<base::Step> pasos = {
         [&] {
             // The window's own fields, which it holds: none of its other controls is cleared. A
-            // field already empty is left alone (clearing it again only repaints it).
+            // field already empty is left alone (clearing it again only repaints it), and so are the
+            // date, the time and the number, which the steps below write anew.
             for (QWidget* w : txtFields) {
+                if (w == Campo(QStringLiteral("Fecha")) || w == Campo(QStringLiteral("Hora")) ||
+                    w == Campo(QStringLiteral("Numero")))
+                    continue;
                 if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->text().isEmpty()) e->clear();
                 else if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && !t->document()->isEmpty()) t->clear();
             }
@@ -500,7 +524,17 @@ void FrmNovedades::LimpiarNovedad() {
         [&] {
             if (isVisible()) Campo(QStringLiteral("Fecha"))->setFocus();
         },
-        [&] { PonTexto(QStringLiteral("Numero"), UltimoEvento()); },
+        [&] {
+            // A number that cannot be read leaves the field empty, never the last record's.
+            QString numero;
+            try {
+                numero = UltimoEvento();
+            } catch (...) {
+                PonTexto(QStringLiteral("Numero"), QString());
+                throw;
+            }
+            PonTexto(QStringLiteral("Numero"), numero);
+        },
         [&] {
             if (ObligatorioMantenimiento) Campo(QStringLiteral("FhUltimoMantenimiento"))->setEnabled(true);
         },
@@ -605,7 +639,15 @@ const QStringList& camposBasicosMantenimiento() {
 } // namespace
 
 void FrmNovedades::disposicionMantenimiento(bool abierto) {
-    // Collapsed, the detail reaches down over the block.
+    // Collapsed, the detail reaches down over the block. Once shown, the block keeps its room in
+    // the window: folding it (the clear after a save) then changes the detail's height alone, instead
+    // of laying out and painting every control of the window again in the proportions of a window
+    // that never showed it.
+    if (abierto && !FrmMantenimiento->sizePolicy().retainSizeWhenHidden()) {
+        QSizePolicy p = FrmMantenimiento->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        FrmMantenimiento->setSizePolicy(p);
+    }
     FrmMantenimiento->setVisible(abierto);
     for (const QString& c : camposBasicosMantenimiento()) Campo(c)->setEnabled(abierto);
     if (!abierto) return;
@@ -816,7 +858,8 @@ bool FrmNovedades::GrabaNovedad() {
     if (!cuentaAlGrabar()) return false;
     const Novedad n = Registro();
     const QSet<QString> cambiados = m_cargados.Cambiados(Valores(n));
-    const ResultadoGrabacion r = news::GrabaNovedad(n, ObligatorioMantenimiento, &cambiados);
+    // The account was found just now, as the record names it: the save does not look for it again.
+    const ResultadoGrabacion r = news::GrabaNovedad(n, ObligatorioMantenimiento, &cambiados, true);
     if (!r.Grabada) {
         // Nothing was written: the window keeps what the operator typed.
         HuboError = true;

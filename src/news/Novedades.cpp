@@ -557,7 +557,8 @@ void PonValores(Novedad& n, const base::Cargados::Valores& v) {
     }
 }
 
-ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento, const QSet<QString>* cambiados) {
+ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento, const QSet<QString>* cambiados,
+                                bool cuentaComprobada) {
     ResultadoGrabacion r;
     auto rehusa = [&](const QString& mensaje, const QString& titulo, int icono) {
         r.Mensaje = mensaje;
@@ -571,7 +572,7 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento,
         return rehusa(QStringLiteral("Debe completar el Detalle."), QStringLiteral("Aviso al Usuario"),
                       base::vb::Information);
     // A record never names an account that does not exist.
-    if (QString cuenta = n.Cuenta.trimmed(); !cuenta.isEmpty()) {
+    if (QString cuenta = n.Cuenta.trimmed(); !cuenta.isEmpty() && !cuentaComprobada) {
         bool existe = false;
         try {
             existe = BuscaCuenta(cuenta).has_value();

@@ -133,9 +133,11 @@ const QStringList& CamposUnidad();
 // failures write nothing and answer why. With `cambiados` (fields in capitals, as
 // base::Cargados::Cambiados gives them) an update writes only the columns of those fields and the
 // unit only its fields among them: every other column keeps what is stored, whatever another
-// editor or workstation stored since the load. Without it everything is written.
+// editor or workstation stored since the load. Without it everything is written. With
+// `cuentaComprobada` the caller has just found the record's account as the record names it (the
+// editor checks it before it saves), and it is not looked for again.
 ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento = false,
-                                const QSet<QString>* cambiados = nullptr);
+                                const QSet<QString>* cambiados = nullptr, bool cuentaComprobada = false);
 
 // The memo text of a detail: whole up to 255 characters, else its first 240 and " ...".
 QString TextoMemo(const QString& detalle);

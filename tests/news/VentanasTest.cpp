@@ -12,12 +12,14 @@
 #include "news/PaginaNovedades.h"
 #include "tools/demodb/DemoGenerator.h"
 #include "support/SaleConTab.h"
+#include "support/TrazaMotor.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace newstest;
@@ -256,6 +258,97 @@ TEST_F(EditorNovedades, LoadedRecordShowsItsFieldsAndUnit) {
     EXPECT_TRUE(w->Boton(w->TBar, "Guardar")->isEnabled());
     EXPECT_FALSE(w->Boton(w->TbarTimer, "Stop")->isEnabled());
     EXPECT_EQ(w->lblFin->text(), "11:30:00");
+}
+
+// F2 on a record of a maintained unit: the window, cleared for the next record, folds the block
+// away and the detail reaches down over its room. Nothing else in the window moves or changes
+// size (laying every control out again and painting the window whole was most of the editor's
+// own work after the save), and the next record keeps the window as it is.
+TEST_F(EditorNovedades, TheFoldAfterASaveMovesTheDetailAlone) {
+    sqlite("INSERT INTO V_MA_MANTENIMIENTOS (CODIGO, CUENTA, DESCRIPCION, HsMantenimiento, HsSemanales) VALUES "
+           "('EQ-1', '1120100001', 'Split', 250, 40)");
+    const qint64 id = novedad(9, "2026-03-02 14:05:09", "ADMIN", QStringLiteral("MGOMEZ"), 2, "revisar");
+    sqlite("UPDATE MV_AGENDANOVEDADES SET CodigoMant = 'EQ-1' WHERE ID = ?", {id});
+    auto w = abre(QString::number(id));
+    w->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->FrmMantenimiento->isVisible());
+    QWidget* detalle = w->Campo("Detalle");
+    const QRect bloque = w->FrmMantenimiento->geometry();
+    const QRect antes = detalle->geometry();
+    const QSize ventana = w->size();
+    struct Movidos : QObject {
+        QWidget* ventana = nullptr;
+        QWidget* detalle = nullptr;
+        QSet<QString> nombres;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            auto* w = o->isWidgetType() ? static_cast<QWidget*>(o) : nullptr;
+            if (w && (e->type() == QEvent::Move || e->type() == QEvent::Resize) && ventana->isAncestorOf(w) &&
+                (w == detalle || !detalle->isAncestorOf(w)))
+                nombres << QStringLiteral("%1 %2").arg(
+                    QString::fromLatin1(w->metaObject()->className()),
+                    w->property("DataField").toString().isEmpty() ? w->objectName() : w->property("DataField").toString());
+            return false;
+        }
+    } movidos;
+    movidos.ventana = w.get();
+    movidos.detalle = detalle;
+    qApp->installEventFilter(&movidos);
+    // The clear writes the date, the time and the fresh number once each, without emptying them first.
+    int escrituras = 0;
+    for (const char* c : {"Fecha", "Hora", "Numero"})
+        QObject::connect(static_cast<QLineEdit*>(w->Campo(c)), &QLineEdit::textChanged, w.get(), [&] { ++escrituras; });
+    escribe(*w, "Detalle", "Cambiado el filtro");
+    tecla(detalle, Qt::Key_F2);
+    QApplication::processEvents();
+    qApp->removeEventFilter(&movidos);
+    EXPECT_TRUE(dlg->questions().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cuenta("MV_AGENDANOVEDADES", "DETALLE = 'Cambiado el filtro'"), 1);
+    EXPECT_FALSE(w->FrmMantenimiento->isVisible());
+    EXPECT_EQ(w->Texto("Numero"), "10");
+    EXPECT_EQ(w->Texto("Fecha"), "10/03/2026");
+    EXPECT_EQ(w->Texto("Hora"), "11:30:00");
+    EXPECT_EQ(escrituras, 3);
+    EXPECT_EQ(w->Texto("Detalle"), "");
+    EXPECT_EQ(movidos.nombres, QSet<QString>{QStringLiteral("QPlainTextEdit Detalle")});
+    EXPECT_EQ(detalle->geometry(), antes.united(bloque));
+    EXPECT_EQ(w->size(), ventana);
+    // The next record, saved without a unit, leaves the window as the fold left it.
+    escribe(*w, "Detalle", "Otra novedad");
+    tecla(detalle, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg->questions().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cuenta("MV_AGENDANOVEDADES", "DETALLE = 'Otra novedad' AND (CodigoMant IS NULL OR CodigoMant = '')"), 1);
+    EXPECT_EQ(detalle->geometry(), antes.united(bloque));
+    EXPECT_FALSE(w->FrmMantenimiento->isVisible());
+}
+
+// The editor's F2 looks for the record's account once: it finds it to show its name and store
+// its code as kept, and the save does not look for it again.
+class EditorNovedadesCuenta : public EditorNovedades {
+protected:
+    testsupport::TrazaMotor traza{
+        SQLITE_TRACE_STMT, [this](unsigned, sqlite3_stmt* st) {
+            if (contando && QString::fromUtf8(sqlite3_sql(st)).contains(QLatin1String("MA_CUENTAS"), Qt::CaseInsensitive))
+                ++busquedas;
+        }};
+    bool contando = false;
+    int busquedas = 0;
+};
+
+TEST_F(EditorNovedadesCuenta, TheF2LooksForTheAccountOnce) {
+    const qint64 id = novedad(9, "2026-03-02 14:05:09", "ADMIN", QStringLiteral("MGOMEZ"), 2, "revisar");
+    auto w = abre(QString::number(id));
+    w->show();
+    QApplication::processEvents();
+    escribe(*w, "Detalle", "Cambiado el filtro");
+    contando = true;
+    tecla(w->Campo("Detalle"), Qt::Key_F2);
+    QApplication::processEvents();
+    contando = false;
+    EXPECT_TRUE(dlg->questions().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cuenta("MV_AGENDANOVEDADES", "DETALLE = 'Cambiado el filtro' AND CUENTA = '1120100001'"), 1);
+    EXPECT_EQ(busquedas, 1);
 }
 
 class PaginaNovedadesTest : public NovedadesFixture {
