@@ -61,4 +61,31 @@ TEST_F(PlanInformeTareas, CadaConsultaDelInformeLeeLosPartesPorUnIndice) {
     }
 }
 
+// The customer list ("Cliente/periodo") figures each customer's invoices, budgets and orders from
+// that customer's own vouchers: each sub-query seeks them by the customer and their type in an index
+// that holds what it reads of them, instead of reading every voucher of a type in the period (of
+// every customer) or every voucher of the customer in the table, once per customer.
+TEST_F(PlanInformeTareas, LaListaDeClientesBuscaLosComprobantesDeCadaClientePorSuCuentaYTipo) {
+    FiltroInforme f;
+    f.tipo = TipoInforme::ClientePeriodo;
+    f.desde = QDate(2026, 2, 26);
+    f.hasta = QDate(2026, 3, 5);
+    const reports::Sentencia s = reports::ArmaConsulta(f);
+    const auto motor = testsupport::sentenciasMotor(*data::gBaseDatos().gCnn, s.sql, s.valores);
+    ASSERT_EQ(motor.size(), 1u);
+    const QStringList plan = testsupport::planMotor(crudo, motor.front());
+    int comprobantes = 0;
+    for (const QString& paso : plan) {
+        if (!paso.contains(QLatin1String("V_MV_CPTE "), Qt::CaseInsensitive) &&
+            !paso.endsWith(QLatin1String("V_MV_CPTE"), Qt::CaseInsensitive))
+            continue;
+        ++comprobantes;
+        EXPECT_TRUE(paso.startsWith(QLatin1String("SEARCH")) && paso.contains(QLatin1String("COVERING INDEX")) &&
+                    paso.contains(QLatin1String("CUENTA=?")) && paso.contains(QLatin1String("TC=?")))
+            << paso.toStdString() << "\n"
+            << plan.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(comprobantes, 4) << plan.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace reportstest
