@@ -106,27 +106,29 @@ Sentencia ArmaConsulta(const FiltroInforme& f) {
     const Sentencia w = ArmaWhere(f);
     // The period's diary rows are grouped first and the names joined to each group after: a week of
     // a large company holds over a hundred thousand rows but a few thousand groups, and a name looked
-    // up for every row was most of the statement's time. The rows, their order and their columns are
-    // those of the names joined to every row and grouped with them (a name is one per key).
+    // up for every row was most of the statement's time. A day is grouped by its year, month and
+    // day, numbers either engine reads from the date as it stands, and its text (yyyymmdd) made once
+    // per group from the group's first hour, rather than made for every row to group by it. The
+    // rows, their order and their columns are those of the names joined to every row and grouped
+    // with them by the day's text (a name is one per key, a text one per day).
     const QString desde = QStringLiteral(" FROM VT_V_MV_DIARIOS_UNSOLOTECNICO AS V_MV_DIARIOS");
-    const QString dia = QStringLiteral("CONVERT(VARCHAR(8), V_MV_DIARIOS.FECHA, 112)");
+    const QString dia = QStringLiteral("YEAR(V_MV_DIARIOS.FECHA), MONTH(V_MV_DIARIOS.FECHA), DAY(V_MV_DIARIOS.FECHA)) AS D");
+    const QString sumas =
+        QStringLiteral(", MIN(V_MV_DIARIOS.FECHA) AS DIA, COUNT(*) AS CANTIDAD, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS");
     switch (f.tipo) {
     case TipoInforme::Cliente:
     case TipoInforme::ClienteDia:
-        return {QStringLiteral("SELECT D.CUENTA, D.FECHA, D.CANTIDAD, MA_CUENTAS.DESCRIPCION, D.MINUTOS FROM "
-                               "(SELECT V_MV_DIARIOS.CUENTA, ") +
-                    dia + QStringLiteral(" AS FECHA, COUNT(*) AS CANTIDAD, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS") + desde +
-                    w.sql + QStringLiteral(" GROUP BY V_MV_DIARIOS.CUENTA, ") + dia +
-                    QStringLiteral(") AS D LEFT OUTER JOIN MA_CUENTAS ON D.CUENTA = MA_CUENTAS.CODIGO"
-                                   " ORDER BY D.CUENTA, D.FECHA"),
+        return {QStringLiteral("SELECT D.CUENTA, CONVERT(VARCHAR(8), D.DIA, 112) AS FECHA, D.CANTIDAD, "
+                               "MA_CUENTAS.DESCRIPCION, D.MINUTOS FROM (SELECT V_MV_DIARIOS.CUENTA") +
+                    sumas + desde + w.sql + QStringLiteral(" GROUP BY V_MV_DIARIOS.CUENTA, ") + dia +
+                    QStringLiteral(" LEFT OUTER JOIN MA_CUENTAS ON D.CUENTA = MA_CUENTAS.CODIGO ORDER BY D.CUENTA, D.DIA"),
                 w.valores};
     case TipoInforme::TecnicoDia:
-        return {QStringLiteral("SELECT D.IDTECNICO, D.FECHA, D.CANTIDAD, V_TA_TECNICOS.NOMBRE, D.MINUTOS FROM "
-                               "(SELECT V_MV_DIARIOS.IDTECNICO, ") +
-                    dia + QStringLiteral(" AS FECHA, COUNT(*) AS CANTIDAD, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS") + desde +
-                    w.sql + QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, ") + dia +
-                    QStringLiteral(") AS D LEFT OUTER JOIN V_TA_TECNICOS ON D.IDTECNICO = V_TA_TECNICOS.IDTECNICO"
-                                   " ORDER BY D.IDTECNICO, D.FECHA"),
+        return {QStringLiteral("SELECT D.IDTECNICO, CONVERT(VARCHAR(8), D.DIA, 112) AS FECHA, D.CANTIDAD, "
+                               "V_TA_TECNICOS.NOMBRE, D.MINUTOS FROM (SELECT V_MV_DIARIOS.IDTECNICO") +
+                    sumas + desde + w.sql + QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, ") + dia +
+                    QStringLiteral(" LEFT OUTER JOIN V_TA_TECNICOS ON D.IDTECNICO = V_TA_TECNICOS.IDTECNICO"
+                                   " ORDER BY D.IDTECNICO, D.DIA"),
                 w.valores};
     case TipoInforme::TecnicoCliente:
         return {QStringLiteral("SELECT D.IDTECNICO, D.CUENTA, D.CANTIDAD, V_TA_TECNICOS.NOMBRE, D.MINUTOS, "

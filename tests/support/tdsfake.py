@@ -664,6 +664,18 @@ def _dateadd(part, n, value):
 DB.create_function("DATEADD", 3, _dateadd)
 
 
+def _date_part(index):
+    def part(value):
+        dt = parse_dt(value)
+        return None if dt is None else (dt.year, dt.month, dt.day)[index]
+    return part
+
+
+DB.create_function("YEAR", 1, _date_part(0))
+DB.create_function("MONTH", 1, _date_part(1))
+DB.create_function("DAY", 1, _date_part(2))
+
+
 def count_marks(st):
     n, q = 0, None
     for ch in st:
