@@ -1,8 +1,10 @@
-// The task-time report's statements group the period's diary rows first and join the customer's and
-// the technician's names to each group: their rows are compared one by one with those of the
-// statements as written before (the names joined to every diary row, then grouped), for every report
-// type and chart, with and without a customer and technicians chosen, "Tiempo" and "Cantidad ", on
-// the demo company and on SQL Server through the TDS test peer.
+// The task-time report's statements group the period's diary rows first (a day by its year, month
+// and day) and join the customer's and the technician's names to each group; the customer list
+// names its invoice types in one list. Their rows are compared one by one with those of the
+// statements as written before (the names joined to every diary row, then grouped by the day's
+// text; the invoice types in two lists), for every report type and chart, with and without a
+// customer and technicians chosen, "Tiempo" and "Cantidad ", on the demo company and on SQL Server
+// through the TDS test peer.
 #include "InformeFixture.h"
 #include "InformeTareasAnterior.h"
 
