@@ -104,48 +104,57 @@ Sentencia ArmaWhere(const FiltroInforme& f) {
 
 Sentencia ArmaConsulta(const FiltroInforme& f) {
     const Sentencia w = ArmaWhere(f);
+    // The period's diary rows are grouped first and the names joined to each group after: a week of
+    // a large company holds over a hundred thousand rows but a few thousand groups, and a name looked
+    // up for every row was most of the statement's time. A day is grouped by its year, month and
+    // day, numbers either engine reads from the date as it stands, and its text (yyyymmdd) made once
+    // per group from the group's first hour, rather than made for every row to group by it. The
+    // rows, their order and their columns are those of the names joined to every row and grouped
+    // with them by the day's text (a name is one per key, a text one per day).
     const QString desde = QStringLiteral(" FROM VT_V_MV_DIARIOS_UNSOLOTECNICO AS V_MV_DIARIOS");
+    const QString dia = QStringLiteral("YEAR(V_MV_DIARIOS.FECHA), MONTH(V_MV_DIARIOS.FECHA), DAY(V_MV_DIARIOS.FECHA)) AS D");
+    const QString sumas =
+        QStringLiteral(", MIN(V_MV_DIARIOS.FECHA) AS DIA, COUNT(*) AS CANTIDAD, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS");
     switch (f.tipo) {
     case TipoInforme::Cliente:
     case TipoInforme::ClienteDia:
-        return {QStringLiteral("SELECT V_MV_DIARIOS.CUENTA, CONVERT(VARCHAR(8), V_MV_DIARIOS.FECHA, 112) AS FECHA, "
-                               "COUNT(*) AS CANTIDAD, MA_CUENTAS.DESCRIPCION, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS") +
-                    desde + QStringLiteral(" LEFT OUTER JOIN MA_CUENTAS ON V_MV_DIARIOS.CUENTA = MA_CUENTAS.CODIGO") +
-                    w.sql +
-                    QStringLiteral(" GROUP BY V_MV_DIARIOS.CUENTA, CONVERT(VARCHAR(8), V_MV_DIARIOS.FECHA, 112), "
-                                   "MA_CUENTAS.DESCRIPCION ORDER BY V_MV_DIARIOS.CUENTA, FECHA"),
+        return {QStringLiteral("SELECT D.CUENTA, CONVERT(VARCHAR(8), D.DIA, 112) AS FECHA, D.CANTIDAD, "
+                               "MA_CUENTAS.DESCRIPCION, D.MINUTOS FROM (SELECT V_MV_DIARIOS.CUENTA") +
+                    sumas + desde + w.sql + QStringLiteral(" GROUP BY V_MV_DIARIOS.CUENTA, ") + dia +
+                    QStringLiteral(" LEFT OUTER JOIN MA_CUENTAS ON D.CUENTA = MA_CUENTAS.CODIGO ORDER BY D.CUENTA, D.DIA"),
                 w.valores};
     case TipoInforme::TecnicoDia:
-        return {QStringLiteral("SELECT V_MV_DIARIOS.IDTECNICO, CONVERT(VARCHAR(8), V_MV_DIARIOS.FECHA, 112) AS FECHA, "
-                               "COUNT(*) AS CANTIDAD, V_TA_TECNICOS.NOMBRE, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS") +
-                    desde +
-                    QStringLiteral(" LEFT OUTER JOIN V_TA_TECNICOS ON V_MV_DIARIOS.IDTECNICO = V_TA_TECNICOS.IDTECNICO") +
-                    w.sql +
-                    QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, CONVERT(VARCHAR(8), V_MV_DIARIOS.FECHA, 112), "
-                                   "V_TA_TECNICOS.NOMBRE ORDER BY V_MV_DIARIOS.IDTECNICO, FECHA"),
+        return {QStringLiteral("SELECT D.IDTECNICO, CONVERT(VARCHAR(8), D.DIA, 112) AS FECHA, D.CANTIDAD, "
+                               "V_TA_TECNICOS.NOMBRE, D.MINUTOS FROM (SELECT V_MV_DIARIOS.IDTECNICO") +
+                    sumas + desde + w.sql + QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, ") + dia +
+                    QStringLiteral(" LEFT OUTER JOIN V_TA_TECNICOS ON D.IDTECNICO = V_TA_TECNICOS.IDTECNICO"
+                                   " ORDER BY D.IDTECNICO, D.DIA"),
                 w.valores};
     case TipoInforme::TecnicoCliente:
-        return {QStringLiteral("SELECT V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.CUENTA, COUNT(*) AS CANTIDAD, "
-                               "V_TA_TECNICOS.NOMBRE, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS, MA_CUENTAS.DESCRIPCION") +
-                    desde +
-                    QStringLiteral(" LEFT OUTER JOIN V_TA_TECNICOS ON V_MV_DIARIOS.IDTECNICO = V_TA_TECNICOS.IDTECNICO"
-                                   " LEFT OUTER JOIN MA_CUENTAS ON V_MV_DIARIOS.CUENTA = MA_CUENTAS.CODIGO") +
-                    w.sql +
-                    QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.CUENTA, V_TA_TECNICOS.NOMBRE, "
-                                   "MA_CUENTAS.DESCRIPCION ORDER BY V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.CUENTA"),
+        return {QStringLiteral("SELECT D.IDTECNICO, D.CUENTA, D.CANTIDAD, V_TA_TECNICOS.NOMBRE, D.MINUTOS, "
+                               "MA_CUENTAS.DESCRIPCION FROM (SELECT V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.CUENTA, "
+                               "COUNT(*) AS CANTIDAD, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS") +
+                    desde + w.sql +
+                    QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.CUENTA) AS D"
+                                   " LEFT OUTER JOIN V_TA_TECNICOS ON D.IDTECNICO = V_TA_TECNICOS.IDTECNICO"
+                                   " LEFT OUTER JOIN MA_CUENTAS ON D.CUENTA = MA_CUENTAS.CODIGO"
+                                   " ORDER BY D.IDTECNICO, D.CUENTA"),
                 w.valores};
     case TipoInforme::ClientePeriodo: {
-        // The customer list with the period chosen (not a fixed one) in its two period figures.
+        // The customer list with the period chosen (not a fixed one) in its two period figures. Each
+        // figure reads the customer's own vouchers of its types, sought by customer and type in an
+        // index that holds what it reads (schema script 298); the invoice types are one list, so
+        // that the engine seeks each of them rather than reading every voucher of the customer.
         const QDateTime d = f.desde.isValid() ? QDateTime(f.desde, QTime(0, 0)) : QDateTime(QDate(2000, 1, 1), QTime(0, 0));
         const QDateTime h =
             f.hasta.isValid() ? QDateTime(f.hasta, QTime(23, 59, 59)) : QDateTime(QDate(2200, 1, 1), QTime(23, 59, 59));
         return {QStringLiteral(
                     "SELECT A.CODIGO, A.RAZON_SOCIAL, A.CONTACTO, A.LOCALIDAD, B.DESCRIPCION, A.CLASIFICACION, "
                     "C.DESCRIPCION AS CATEGORIA,"
-                    " (SELECT MIN(FECHA) FROM V_MV_CPTE WHERE A.CODIGO = V_MV_CPTE.CUENTA AND (V_MV_CPTE.TC IN ('FC', '  FC') OR "
-                    "V_MV_CPTE.TC IN ('FP', '  FP'))) AS FH_ALTA,"
-                    " (SELECT MAX(FECHA) FROM V_MV_CPTE WHERE A.CODIGO = V_MV_CPTE.CUENTA AND (V_MV_CPTE.TC IN ('FC', '  FC') OR "
-                    "V_MV_CPTE.TC IN ('FP', '  FP'))) AS FH_ULTIMAFPFC,"
+                    " (SELECT MIN(FECHA) FROM V_MV_CPTE WHERE A.CODIGO = V_MV_CPTE.CUENTA"
+                    " AND V_MV_CPTE.TC IN ('FC', '  FC', 'FP', '  FP')) AS FH_ALTA,"
+                    " (SELECT MAX(FECHA) FROM V_MV_CPTE WHERE A.CODIGO = V_MV_CPTE.CUENTA"
+                    " AND V_MV_CPTE.TC IN ('FC', '  FC', 'FP', '  FP')) AS FH_ULTIMAFPFC,"
                     " (SELECT SUM(V_MV_CPTETAREAS.HORAS) FROM V_MV_CPTE LEFT JOIN V_MV_CPTETAREAS ON V_MV_CPTE.TC = "
                     "V_MV_CPTETAREAS.TC AND V_MV_CPTE.IDCOMPROBANTE = V_MV_CPTETAREAS.IDCOMPROBANTE"
                     " WHERE V_MV_CPTE.TC IN ('PR', '  PR') AND V_MV_CPTE.FECHA >= ? AND V_MV_CPTE.FECHA <= ?"
@@ -168,28 +177,30 @@ Sentencia ArmaConsultaGrafico(const FiltroInforme& f) {
     const QString medida =
         f.porCantidad ? QStringLiteral("COUNT(*) AS CANTIDAD") : QStringLiteral("SUM(V_MV_DIARIOS.MINUTOS) AS CANTIDAD");
     const QString codigo = CodigoInforme(f.tipo);
-    // The key's names come with the rows (no look-up per slice); the technician and the customer
-    // stay separate columns, so a key is never split or cut.
+    // The key's names come with the rows (no look-up per slice), joined to each key once its diary
+    // rows are summed; the technician and the customer stay separate columns, so a key is never
+    // split or cut.
     if (codigo == QLatin1String("CD"))
-        return {QStringLiteral("SELECT V_MV_DIARIOS.CUENTA, ") + medida +
-                    QStringLiteral(", '' AS TECNICO, MA_CUENTAS.DESCRIPCION, '' AS NOMBRE FROM V_MV_DIARIOS"
-                                   " LEFT OUTER JOIN MA_CUENTAS ON V_MV_DIARIOS.CUENTA = MA_CUENTAS.CODIGO") +
-                    w.sql + QStringLiteral(" GROUP BY V_MV_DIARIOS.CUENTA, MA_CUENTAS.DESCRIPCION"),
+        return {QStringLiteral("SELECT D.CUENTA, D.CANTIDAD, '' AS TECNICO, MA_CUENTAS.DESCRIPCION, '' AS NOMBRE FROM "
+                               "(SELECT V_MV_DIARIOS.CUENTA, ") +
+                    medida + QStringLiteral(" FROM V_MV_DIARIOS") + w.sql +
+                    QStringLiteral(" GROUP BY V_MV_DIARIOS.CUENTA) AS D"
+                                   " LEFT OUTER JOIN MA_CUENTAS ON D.CUENTA = MA_CUENTAS.CODIGO"),
                 w.valores};
     if (codigo == QLatin1String("TD"))
-        return {QStringLiteral("SELECT '' AS CUENTA, ") + medida +
-                    QStringLiteral(", V_MV_DIARIOS.IDTECNICO, '' AS DESCRIPCION, V_TA_TECNICOS.NOMBRE FROM V_MV_DIARIOS"
-                                   " LEFT OUTER JOIN V_TA_TECNICOS ON V_TA_TECNICOS.IDTECNICO = V_MV_DIARIOS.IDTECNICO") +
-                    w.sql + QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, V_TA_TECNICOS.NOMBRE"),
+        return {QStringLiteral("SELECT '' AS CUENTA, D.CANTIDAD, D.IDTECNICO, '' AS DESCRIPCION, V_TA_TECNICOS.NOMBRE FROM "
+                               "(SELECT V_MV_DIARIOS.IDTECNICO, ") +
+                    medida + QStringLiteral(" FROM V_MV_DIARIOS") + w.sql +
+                    QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO) AS D"
+                                   " LEFT OUTER JOIN V_TA_TECNICOS ON V_TA_TECNICOS.IDTECNICO = D.IDTECNICO"),
                 w.valores};
     if (codigo == QLatin1String("TC"))
-        return {QStringLiteral("SELECT V_MV_DIARIOS.CUENTA, ") + medida +
-                    QStringLiteral(", V_MV_DIARIOS.IDTECNICO, MA_CUENTAS.DESCRIPCION, V_TA_TECNICOS.NOMBRE FROM V_MV_DIARIOS"
-                                   " LEFT OUTER JOIN V_TA_TECNICOS ON V_TA_TECNICOS.IDTECNICO = V_MV_DIARIOS.IDTECNICO"
-                                   " LEFT OUTER JOIN MA_CUENTAS ON V_MV_DIARIOS.CUENTA = MA_CUENTAS.CODIGO") +
-                    w.sql +
-                    QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.CUENTA, V_TA_TECNICOS.NOMBRE, "
-                                   "MA_CUENTAS.DESCRIPCION"),
+        return {QStringLiteral("SELECT D.CUENTA, D.CANTIDAD, D.IDTECNICO, MA_CUENTAS.DESCRIPCION, V_TA_TECNICOS.NOMBRE "
+                               "FROM (SELECT V_MV_DIARIOS.CUENTA, ") +
+                    medida + QStringLiteral(", V_MV_DIARIOS.IDTECNICO FROM V_MV_DIARIOS") + w.sql +
+                    QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.CUENTA) AS D"
+                                   " LEFT OUTER JOIN V_TA_TECNICOS ON V_TA_TECNICOS.IDTECNICO = D.IDTECNICO"
+                                   " LEFT OUTER JOIN MA_CUENTAS ON D.CUENTA = MA_CUENTAS.CODIGO"),
                 w.valores};
     return {};
 }
