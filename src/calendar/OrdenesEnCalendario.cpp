@@ -3,6 +3,7 @@
 #include "base/Cede.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
+#include "base/Runtime.h"
 #include "base/VbError.h"
 #include "calendar/AgendaGlobal.h"
 #include "calendar/Rt_Agenda.h"
@@ -11,6 +12,12 @@
 #include "data/Sesion.h"
 #include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/Dll_Display.h"
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <vector>
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -34,59 +41,175 @@ QString AsuntoOrden(const QString& nombre, const QString& sucursal, const QStrin
     return s + QStringLiteral(" (") + comentarios.trimmed() + QStringLiteral(")");
 }
 
+namespace {
+
+// One work order to place, as read from the orders' statement.
+struct OrdenParaAgenda {
+    QString tc, id, asunto, cuerpo, mantenimiento, cuenta;
+    QDateTime inicio;
+};
+
+// An entry of an order found by the look-up.
+struct EntradaDeOrden {
+    QVariant eventId;
+    QDateTime desde, hasta;
+};
+
+// Voucher numbers compare as the server compares text: without regard to case or trailing blanks.
+QString claveComprobante(const QString& id) {
+    QString k = id;
+    while (k.endsWith(QLatin1Char(' '))) k.chop(1);
+    return k.toUpper();
+}
+
+// The orders whose entries one statement looks up; a transaction of the run spans whole look-ups.
+constexpr int kOrdenesPorConsulta = 1000;
+// A transaction of the run is committed once it has lasted this long: the write lock is held that
+// long at most, and the work is kept as it goes.
+constexpr qint64 kMsPorTransaccion = 250;
+// The progress sign shows once a run lasts this long.
+constexpr qint64 kMsAntesDelCartel = 250;
+
+} // namespace
+
 ResultadoOrdenes InsertarOrdenesTrabajo() {
     ResultadoOrdenes r;
     const QDate hoy = base::Clock::serverNow().date();
+    // Only the columns the entries are made of: the same values as every column read would give.
     ado::RecordsetPtr ordenes;
     if (!db().AbrirRecordset(
-            QStringLiteral("Select * from v_mv_cpte where tc IN ('OT', '  OT') and FECHAESTINICIO >= ? order by FECHAESTINICIO"),
+            QStringLiteral(
+                "Select FechaEstInicio, TC, IdComprobante, Nombre, SucursalCuenta, COMENTARIOS, CodigoMant, "
+                "Cuenta from v_mv_cpte where tc IN ('OT', '  OT') and FECHAESTINICIO >= ? order by FECHAESTINICIO"),
             QVariantList{QDateTime(hoy, QTime(0, 0))}, ordenes))
         return r;
-    while (!ordenes->Eof()) {
+    std::vector<OrdenParaAgenda> lista;
+    lista.reserve(size_t(qMax<long>(0, ordenes->RecordCount())));
+    for (; !ordenes->Eof(); ordenes->MoveNext()) {
         ado::Fields& f = ordenes->Fields();
-        const QDateTime estimado = f(QStringLiteral("FechaEstInicio")).Value().toDateTime();
-        const QString tc = texto(f(QStringLiteral("TC")).Value()).trimmed();
-        const QString id = texto(f(QStringLiteral("IdComprobante")).Value()).trimmed();
+        OrdenParaAgenda o;
+        const QDateTime estimado = f.Item(0).Value().toDateTime();
+        o.tc = texto(f.Item(1).Value()).trimmed();
+        o.id = texto(f.Item(2).Value()).trimmed();
         // An order stored at midnight goes at ten of its day.
-        const QDateTime inicio = estimado.time() == QTime(0, 0) ? QDateTime(estimado.date(), QTime(10, 0)) : estimado;
-        ado::RecordsetPtr eventos;
-        if (db().AbrirRecordset(QStringLiteral("Select EventID, StartDateTime, EndDateTime from CalendarEvents where tc IN (?, ?) "
-                                               "and idcomprobante = ?"),
-                                inhouse::FormasCodigo(tc) + QVariantList{id}, eventos)) {
-            if (eventos->Eof()) {
-                QString sentencia;
-                const QString comentarios = texto(f(QStringLiteral("COMENTARIOS")).Value());
-                if (Rt_Agenda::InsertarEventoAgenda(AsuntoOrden(texto(f(QStringLiteral("Nombre")).Value()),
-                                                                texto(f(QStringLiteral("SucursalCuenta")).Value()),
-                                                                comentarios),
-                                                    comentarios, inicio.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                                                    gNombreAgenda(), tc, id, texto(f(QStringLiteral("CodigoMant")).Value()),
-                                                    texto(f(QStringLiteral("Cuenta")).Value()), false, sentencia))
-                    ++r.insertadas;
-                else ++r.errores;
-            } else {
-                // Every entry of the order that is not at its start moves there, its end with it.
-                for (; !eventos->Eof(); eventos->MoveNext()) {
-                    ado::Fields& e = eventos->Fields();
-                    const QDateTime desde = e(QStringLiteral("StartDateTime")).Value().toDateTime();
-                    if (desde == inicio) continue;
-                    const QDateTime hasta = e(QStringLiteral("EndDateTime")).Value().toDateTime();
-                    const qint64 duracion = desde.isValid() && hasta.isValid() ? qMax<qint64>(0, desde.secsTo(hasta)) : 0;
-                    if (db().EjecutaConsultaSQL(
-                            QStringLiteral("update calendarevents set StartDateTime = ?, EndDateTime = ? where EventID = ?"),
-                            QVariantList{inicio, inicio.addSecs(duracion), e(QStringLiteral("EventID")).Value()}))
-                        ++r.movidas;
-                    else {
-                        ++r.errores;
-                        muestraPrimerError();
+        o.inicio = estimado.time() == QTime(0, 0) ? QDateTime(estimado.date(), QTime(10, 0)) : estimado;
+        o.cuerpo = texto(f.Item(5).Value());
+        o.asunto = AsuntoOrden(texto(f.Item(3).Value()), texto(f.Item(4).Value()), o.cuerpo);
+        o.mantenimiento = texto(f.Item(6).Value());
+        o.cuenta = texto(f.Item(7).Value());
+        lista.push_back(std::move(o));
+    }
+    db().CierraRecordset(ordenes);
+    if (lista.empty()) return r;
+
+    QElapsedTimer reloj;
+    reloj.start();
+    ui::ProgresoCarga progreso;
+    bool cartel = false;
+    const auto avanza = [&](size_t hechas) {
+        if (reloj.elapsed() < kMsAntesDelCartel || !progreso.Toca()) return;
+        if (!cartel) ui::gCartel().CartelInicio(QStringLiteral("Insertar Ordenes de Trabajo"), false);
+        cartel = true;
+        bool cancelado = false;
+        ui::gCartel().CartelMostrar(
+            cancelado, QStringLiteral("Espere por Favor..."),
+            QStringLiteral("Orden %1 de %2")
+                .arg(base::Regional().toString(qulonglong(hechas)), base::Regional().toString(qulonglong(lista.size()))));
+    };
+
+    QString sentenciaInsercion;
+    // The run goes in transactions of whole look-ups: an entry is looked up and written under one
+    // lock, so another workstation cannot place the same order in between. A statement the database
+    // refuses ends its transaction with what was done before it kept, its error is shown, and the run
+    // goes on with the next order, as when each statement stood alone.
+    size_t i = 0;
+    while (i < lista.size()) {
+        const size_t desde = i;
+        QString error;
+        try {
+            ado::Transaction t(db().Conexion());
+            QElapsedTimer duracion;
+            duracion.start();
+            while (i < lista.size() && error.isEmpty() && duracion.elapsed() < kMsPorTransaccion) {
+                // The orders of one look-up; an order whose number comes again waits for the next one,
+                // which finds the entry written for the first.
+                size_t fin = i;
+                QSet<QString> claves;
+                QVariantList valores = inhouse::FormasCodigo(QStringLiteral("OT"));
+                QString marcas;
+                while (fin < lista.size() && int(fin - i) < kOrdenesPorConsulta) {
+                    const QString k = claveComprobante(lista[fin].id);
+                    if (claves.contains(k)) break;
+                    claves.insert(k);
+                    valores << lista[fin].id;
+                    marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+                    ++fin;
+                }
+                QHash<QString, std::vector<EntradaDeOrden>> entradas;
+                {
+                    ado::RecordsetPtr rs = db().AbreRecordset(
+                        QStringLiteral("Select EventID, IdComprobante, StartDateTime, EndDateTime from CalendarEvents WITH "
+                                       "(UPDLOCK, HOLDLOCK) where tc IN (?, ?) and idcomprobante IN (") +
+                            marcas + QStringLiteral(") order by EventID"),
+                        valores);
+                    for (; rs && !rs->Eof(); rs->MoveNext()) {
+                        ado::Fields& e = rs->Fields();
+                        entradas[claveComprobante(texto(e.Item(1).Value()))].push_back(
+                            {e.Item(0).Value(), e.Item(2).Value().toDateTime(), e.Item(3).Value().toDateTime()});
+                    }
+                }
+                for (; i < fin && error.isEmpty(); ++i) {
+                    const OrdenParaAgenda& o = lista[i];
+                    const auto it = entradas.constFind(claveComprobante(o.id));
+                    if (it == entradas.constEnd()) {
+                        QVariantList params;
+                        if (!Rt_Agenda::InsertarEventoAgenda(
+                                o.asunto, o.cuerpo, o.inicio.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                                gNombreAgenda(), o.tc, o.id, o.mantenimiento, o.cuenta, true, sentenciaInsercion, &params)) {
+                            ++r.errores;
+                            continue;
+                        }
+                        try {
+                            db().AbreRecordset(sentenciaInsercion, params);
+                            ++r.insertadas;
+                        } catch (const base::VbError& e) {
+                            ++r.errores;
+                            error = e.Description();
+                        }
+                        continue;
+                    }
+                    // Every entry of the order that is not at its start moves there, its end with it.
+                    for (const EntradaDeOrden& e : *it) {
+                        if (e.desde == o.inicio) continue;
+                        const qint64 largo =
+                            e.desde.isValid() && e.hasta.isValid() ? qMax<qint64>(0, e.desde.secsTo(e.hasta)) : 0;
+                        try {
+                            db().AbreRecordset(
+                                QStringLiteral(
+                                    "update calendarevents set StartDateTime = ?, EndDateTime = ? where EventID = ?"),
+                                QVariantList{o.inicio, o.inicio.addSecs(largo), e.eventId});
+                            ++r.movidas;
+                        } catch (const base::VbError& x) {
+                            ++r.errores;
+                            if (error.isEmpty()) error = x.Description();
+                        }
                     }
                 }
             }
+            t.commit();
+        } catch (const base::VbError& e) {
+            // The transaction could not begin, or the database undid it: what it held is not stored.
+            if (error.isEmpty()) {
+                error = e.Description();
+                ++r.errores;
+            }
+            // Nothing of this pass went through: the run cannot go on.
+            if (i == desde) i = lista.size();
         }
-        db().CierraRecordset(eventos);
-        ordenes->MoveNext();
+        if (!error.isEmpty()) base::MsgBox(error, base::vb::OKOnly);
+        avanza(i);
     }
-    db().CierraRecordset(ordenes);
+    if (cartel) ui::gCartel().CartelCerrar();
     // Every view of the calendars reads its days again.
     if (r.insertadas + r.movidas > 0) base::Avisos::Publica(data::cambio::Agenda);
     return r;

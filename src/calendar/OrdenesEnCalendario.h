@@ -6,7 +6,12 @@
 //    whose estimated start is today or later gets one calendar entry in the current agenda, at its
 //    start (10:00 of its day when stored at midnight); an order that already has an entry in any
 //    agenda gets none, and its entries are moved to its start, their ends with them. Running it
-//    again adds nothing.
+//    again adds nothing. The entries of a thousand orders are looked up in one statement, under
+//    the lock of the transaction that writes them; a transaction is committed once it has lasted a
+//    quarter of a second, so what is written stays as the run goes on and another workstation
+//    waits no longer than that. A statement the database refuses is shown (its first error) and
+//    the run goes on with the next order, the orders before it kept. A long run shows the progress
+//    sign.
 //  - MigrarNotasDelDia ("Importar Datos de Version Anterior"): every slot of the older day agenda
 //    that holds a message and no day note becomes an event of its agenda at the slot's time,
 //    unless that agenda already has an event starting then.

@@ -21,6 +21,9 @@
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "support/Instantanea.h"
+#include "platform/ado/sqlite/SqliteBackend.h"
+#include <QRegularExpression>
+#include <sqlite3.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -315,6 +318,89 @@ TEST_F(PaginaCalendarioTest, WorkOrdersFromTodayArePlacedOnceAndMovedWithTheirEn
     vista->MnuIncOT_Click();
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents")).toLongLong(), despues);
     EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+namespace {
+
+// The statements the program's connection starts while it lives.
+class SentenciasDelPrograma {
+public:
+    SentenciasDelPrograma() : m_h(dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend())->handle()) {
+        sqlite3_trace_v2(
+            m_h, SQLITE_TRACE_STMT,
+            [](unsigned, void* yo, void*, void* x) {
+                const char* t = static_cast<const char*>(x);
+                if (t && !(t[0] == '-' && t[1] == '-'))
+                    static_cast<SentenciasDelPrograma*>(yo)->m_textos << QString::fromUtf8(t);
+                return 0;
+            },
+            this);
+    }
+    ~SentenciasDelPrograma() { sqlite3_trace_v2(m_h, 0, nullptr, nullptr); }
+    int cuantas(const QString& patron) const {
+        const QRegularExpression re(patron, QRegularExpression::CaseInsensitiveOption);
+        int n = 0;
+        for (const QString& t : m_textos)
+            if (re.match(t.simplified()).hasMatch()) ++n;
+        return n;
+    }
+
+private:
+    sqlite3* m_h;
+    QStringList m_textos;
+};
+
+} // namespace
+
+// A run over many orders looks up their entries together and writes them in one transaction, not a
+// look-up and a commit per order; a second run finds them all the same way and adds nothing.
+TEST_F(PaginaCalendarioTest, WorkOrdersAreLookedUpTogetherAndWrittenInOneTransaction) {
+    const QDateTime desde(hoy(), QTime(0, 0));
+    sqlite("DELETE FROM CalendarEvents WHERE TC IN ('OT', '  OT')");
+    const int ordenes =
+        valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND FECHAESTINICIO >= ?"), {desde})
+            .toInt();
+    ASSERT_GT(ordenes, 5);
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        SentenciasDelPrograma s;
+        const calendar::ResultadoOrdenes r = calendar::InsertarOrdenesTrabajo();
+        EXPECT_EQ(r.errores, 0);
+        EXPECT_EQ(r.insertadas, vez == 0 ? ordenes : 0);
+        EXPECT_EQ(s.cuantas(QStringLiteral("^SELECT .* FROM CalendarEvents .*IdComprobante")), 1);
+        EXPECT_EQ(s.cuantas(QStringLiteral("^BEGIN")), 1);
+        EXPECT_EQ(s.cuantas(QStringLiteral("^COMMIT")), 1);
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC IN ('OT', '  OT')")).toInt(), ordenes);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+// An order the database refuses to place is told to the operator with the database's message, and
+// the run goes on: the orders before and after it get their entries, as when each was written alone.
+TEST_F(PaginaCalendarioTest, AnOrderTheDatabaseRefusesIsToldAndTheOthersArePlaced) {
+    const QDateTime desde(hoy(), QTime(0, 0));
+    sqlite("DELETE FROM CalendarEvents WHERE TC IN ('OT', '  OT')");
+    const int ordenes =
+        valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND FECHAESTINICIO >= ?"), {desde})
+            .toInt();
+    ASSERT_GT(ordenes, 2);
+    const QString rechazada =
+        valor(QStringLiteral("SELECT IdComprobante FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND FECHAESTINICIO >= ? "
+                             "ORDER BY FECHAESTINICIO LIMIT 1 OFFSET ?"),
+              {desde, ordenes / 2})
+            .toString();
+    sqlite(QStringLiteral("CREATE TRIGGER rechaza_orden BEFORE INSERT ON CalendarEvents WHEN NEW.IdComprobante = '%1' "
+                          "BEGIN SELECT RAISE(ABORT, 'Entrada rechazada por la base'); END")
+               .arg(rechazada));
+    const calendar::ResultadoOrdenes r = calendar::InsertarOrdenesTrabajo();
+    EXPECT_EQ(r.errores, 1);
+    EXPECT_EQ(r.insertadas, ordenes - 1);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions().front().prompt.contains(QStringLiteral("Entrada rechazada por la base")))
+        << dlg->questions().front().prompt.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC IN ('OT', '  OT')")).toInt(), ordenes - 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE IdComprobante = ?"), {rechazada}).toInt(), 0);
+    sqlite("DROP TRIGGER rechaza_orden");
 }
 
 TEST(AsuntoOrden, BranchAndComments) {

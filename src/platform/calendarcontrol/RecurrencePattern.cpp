@@ -1,4 +1,5 @@
 #include "platform/calendarcontrol/RecurrencePattern.h"
+#include <atomic>
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/Recurrence.h"
 #include <QHash>
@@ -229,23 +230,58 @@ QString RecurrencePattern::ruleText() const {
     return rule;
 }
 
+namespace {
+std::atomic<qint64> g_expansions{0};
+} // namespace
+
+qint64 RecurrencePattern::expansions() { return g_expansions.load(); }
+
 QList<QDateTime> RecurrencePattern::occurrenceStarts(const QDateTime& from, const QDateTime& to, int limit) const {
+    QList<QDateTime> out;
+    walk(from, to, limit, [&](const QDate& day, const QTime& time, qint64) {
+        // An occurrence in the hour a spring-forward change skips shows at the first valid time
+        // after the gap; it is still one of the series' occurrences.
+        out << localFromWallClock(day, time);
+    });
+    return out;
+}
+
+QSet<QDate> RecurrencePattern::daysWithOccurrences(const QDate& first, const QDate& last) const {
+    QSet<QDate> out;
+    if (!first.isValid() || !last.isValid() || last < first) return out;
+    const qint64 durSecs = qint64(qMax(0, m_duration)) * 60;
+    // A day holds an occurrence that overlaps it as the occurrence itself is read over that one
+    // day: one with a length that runs into it, one without whose start lies in it.
+    walk(QDateTime(first, QTime(0, 0)), QDateTime(last.addDays(1), QTime(0, 0)), 100000,
+         [&](const QDate& day, const QTime&, qint64 s) {
+             for (QDate d = qMax(first, day); d <= last; d = d.addDays(1)) {
+                 const qint64 f = wallSecs(d), t = f + 86400;
+                 if (s >= t) break;
+                 if (!(durSecs > 0 ? s + durSecs > f : s >= f)) break;
+                 out.insert(d);
+             }
+         });
+    return out;
+}
+
+void RecurrencePattern::walk(const QDateTime& from, const QDateTime& to, int limit,
+                             const std::function<void(const QDate&, const QTime&, qint64)>& take) const {
     // Everything is compared as wall-clock readings: a range may begin or end at a local midnight
     // that a daylight-saving change skips, and an occurrence may fall in the skipped hour; neither
     // is a valid QDateTime, yet both name their day and time.
-    QList<QDateTime> out;
-    if (!m_startDate.isValid() || !hasWallClock(to) || limit <= 0) return out;
-    if (m_endMethod == EndByDate && m_endDate.isValid() && m_endDate < m_startDate) return out;
+    if (!m_startDate.isValid() || !hasWallClock(to) || limit <= 0) return;
+    if (m_endMethod == EndByDate && m_endDate.isValid() && m_endDate < m_startDate) return;
+    ++g_expansions;
     const QTime startTime = m_startTime.isValid() ? m_startTime : QTime(0, 0);
     const qint64 startW = wallSecs(m_startDate) + startTime.msecsSinceStartOfDay() / 1000;
     const qint64 durSecs = qint64(qMax(0, m_duration)) * 60;
     const bool hasFrom = hasWallClock(from);
     const qint64 fromW = wallSecs(from), toW = wallSecs(to);
-    if (toW <= startW) return out;
+    if (toW <= startW) return;
 
     const QByteArray rule = ruleText().toLatin1();
     icalrecurrencetype r = icalrecurrencetype_from_string(rule.constData());
-    if (r.freq == ICAL_NO_RECURRENCE) return out;
+    if (r.freq == ICAL_NO_RECURRENCE) return;
     // Weeks are counted from Monday whatever the mask. libical counts the weeks of a rule on
     // Sunday alone from Sunday when the series starts on another weekday, so such a rule is
     // iterated from its first Sunday (the last day of the start's week), which is its first
@@ -257,7 +293,7 @@ QList<QDateTime> RecurrencePattern::occurrenceStarts(const QDateTime& from, cons
     }
     IterHolder h;
     h.it = icalrecur_iterator_new(r, toIcal(iterDate, startTime));
-    if (!h.it) return out;
+    if (!h.it) return;
 
     const bool counted = m_endMethod == EndAfterOccurrences;
     const int count = qMax(1, m_occurrences);
@@ -269,7 +305,7 @@ QList<QDateTime> RecurrencePattern::occurrenceStarts(const QDateTime& from, cons
             if (seekDay > iterDate) icalrecur_iterator_set_start(h.it, toIcal(seekDay, QTime(0, 0)));
         }
     }
-    int n = 0;
+    int n = 0, taken = 0;
     // A safety bound: no rule the editor can make needs more steps than this for one range.
     for (int steps = 0; steps < 2000000; ++steps) {
         const icaltimetype t = icalrecur_iterator_next(h.it);
@@ -283,14 +319,11 @@ QList<QDateTime> RecurrencePattern::occurrenceStarts(const QDateTime& from, cons
         const qint64 e = s + durSecs;
         const bool overlaps = !hasFrom || (durSecs > 0 ? e > fromW : s >= fromW);
         if (overlaps) {
-            // An occurrence in the hour a spring-forward change skips shows at the first valid
-            // time after the gap; it is still one of the series' occurrences.
-            out << localFromWallClock(day, time);
-            if (out.size() >= limit) break;
+            take(day, time, s);
+            if (++taken >= limit) break;
         }
         if (counted && n >= count) break;
     }
-    return out;
 }
 
 QDateTime RecurrencePattern::firstOccurrenceStart() const {

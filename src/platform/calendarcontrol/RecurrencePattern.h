@@ -22,6 +22,8 @@
 #include "platform/calendarcontrol/CustomProperties.h"
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
+#include <functional>
 #include <QTime>
 
 namespace calendarcontrol {
@@ -99,6 +101,11 @@ public:
     QString ruleText() const;
     // The original start of every occurrence that overlaps [from, to), in order; at most `limit`.
     QList<QDateTime> occurrenceStarts(const QDateTime& from, const QDateTime& to, int limit = 100000) const;
+    // The days from `first` to `last` that an occurrence overlaps, each day read as
+    // occurrenceStarts reads the range of that one day; one expansion for the whole range.
+    QSet<QDate> daysWithOccurrences(const QDate& first, const QDate& last) const;
+    // How many times a rule has been expanded in this process (tests of how often a view expands).
+    static qint64 expansions();
     // The first occurrence's start, and the last one's (invalid when the series has no end or
     // no occurrence).
     QDateTime firstOccurrenceStart() const;
@@ -111,6 +118,10 @@ public:
 
 private:
     RecurrencePattern() = default;
+    // The occurrences that overlap [from, to), in order, at most `limit`: each handed over as its
+    // wall-clock day, time and reading in seconds.
+    void walk(const QDateTime& from, const QDateTime& to, int limit,
+              const std::function<void(const QDate&, const QTime&, qint64)>& take) const;
     int m_id = 0;
     int m_masterEventId = 0;
     QTime m_startTime{9, 0};
