@@ -117,7 +117,8 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
                 .arg(base::Regional().toString(qulonglong(hechas)), base::Regional().toString(qulonglong(lista.size()))));
     };
 
-    QString sentenciaInsercion;
+    // The entry as the shared agenda routine writes it, its statement prepared once.
+    const QString sentenciaInsercion = Rt_Agenda::SentenciaEventoAgenda();
     // The run goes in transactions of whole look-ups: an entry is looked up and written under one
     // lock, so another workstation cannot place the same order in between. A statement the database
     // refuses ends its transaction with what was done before it kept, its error is shown, and the run
@@ -162,15 +163,14 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
                     const OrdenParaAgenda& o = lista[i];
                     const auto it = entradas.constFind(claveComprobante(o.id));
                     if (it == entradas.constEnd()) {
-                        QVariantList params;
-                        if (!Rt_Agenda::InsertarEventoAgenda(
-                                o.asunto, o.cuerpo, o.inicio.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                                gNombreAgenda(), o.tc, o.id, o.mantenimiento, o.cuenta, true, sentenciaInsercion, &params)) {
+                        if (!o.inicio.isValid()) {
                             ++r.errores;
                             continue;
                         }
                         try {
-                            db().AbreRecordset(sentenciaInsercion, params);
+                            db().AbreRecordset(sentenciaInsercion,
+                                               Rt_Agenda::ValoresEventoAgenda(o.asunto, o.cuerpo, o.inicio, gNombreAgenda(),
+                                                                              o.tc, o.id, o.mantenimiento, o.cuenta));
                             ++r.insertadas;
                         } catch (const base::VbError& e) {
                             ++r.errores;

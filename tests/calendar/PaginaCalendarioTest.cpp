@@ -9,6 +9,7 @@
 #include "calendar/BarraAgenda.h"
 #include "calendar/OrdenesEnCalendario.h"
 #include "calendar/PaginaCalendario.h"
+#include "calendar/Rt_Agenda.h"
 #include "calendar/SQLDataHelper.h"
 #include "calendar/frmCustomEventProperties.h"
 #include "calendar/frmEditEvent.h"
@@ -401,6 +402,22 @@ TEST_F(PaginaCalendarioTest, AnOrderTheDatabaseRefusesIsToldAndTheOthersArePlace
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC IN ('OT', '  OT')")).toInt(), ordenes - 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE IdComprobante = ?"), {rechazada}).toInt(), 0);
     sqlite("DROP TRIGGER rechaza_orden");
+}
+
+// The entry written for many orders in a row is the entry the shared routine builds for one.
+TEST(EventoAgenda, TheStatementForManyIsTheOneBuiltForEach) {
+    QString sentencia;
+    QVariantList valores;
+    ASSERT_TRUE(Rt_Agenda::InsertarEventoAgenda(QStringLiteral("Frío Sur (Cámara)"), QStringLiteral(" Cámara "),
+                                                QStringLiteral("05/03/2026 10:00:00"), QStringLiteral("QUORVEL"),
+                                                QStringLiteral("OT"), QStringLiteral("0001000000001"),
+                                                QStringLiteral(" M1 "), QStringLiteral("1001"), true, sentencia, &valores));
+    EXPECT_EQ(Rt_Agenda::SentenciaEventoAgenda(), sentencia);
+    EXPECT_EQ(Rt_Agenda::ValoresEventoAgenda(QStringLiteral("Frío Sur (Cámara)"), QStringLiteral(" Cámara "),
+                                             QDateTime(QDate(2026, 3, 5), QTime(10, 0)), QStringLiteral("QUORVEL"),
+                                             QStringLiteral("OT"), QStringLiteral("0001000000001"), QStringLiteral(" M1 "),
+                                             QStringLiteral("1001")),
+              valores);
 }
 
 TEST(AsuntoOrden, BranchAndComments) {

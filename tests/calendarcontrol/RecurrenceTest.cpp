@@ -551,6 +551,24 @@ TEST(Recurrence, DaysWithOccurrencesAreTheDaysEachDayAloneFinds) {
                 esperados.insert(x);
         const qint64 antes = RecurrencePattern::expansions();
         EXPECT_EQ(c.p->daysWithOccurrences(primero, ultimo), esperados);
-        EXPECT_EQ(RecurrencePattern::expansions() - antes, 1);
+        EXPECT_LE(RecurrencePattern::expansions() - antes, 1);
     }
+}
+
+// A series read for a day is kept for the days around it: the next day, the week and the date
+// picker's page read from it without expanding the rule again, until the rule changes.
+TEST(Recurrence, OccurrencesAreKeptForTheDaysAroundUntilTheRuleChanges) {
+    PatternPtr p = pattern(RecurrenceDaily, d(2025, 2, 1), 2);
+    const auto dia = [&](const QDate& x) {
+        return datesOf(p->occurrenceStarts(QDateTime(x, QTime(0, 0)), QDateTime(x.addDays(1), QTime(0, 0))));
+    };
+    const qint64 antes = RecurrencePattern::expansions();
+    EXPECT_EQ(dia(d(2025, 3, 11)), QList<QDate>{d(2025, 3, 11)});
+    EXPECT_EQ(dia(d(2025, 3, 12)), QList<QDate>{});
+    EXPECT_EQ(p->daysWithOccurrences(d(2025, 2, 22), d(2025, 4, 7)).size(), 22);
+    EXPECT_EQ(RecurrencePattern::expansions() - antes, 1);
+    p->setInterval(3);
+    EXPECT_EQ(dia(d(2025, 3, 12)), QList<QDate>{d(2025, 3, 12)});
+    EXPECT_EQ(dia(d(2025, 3, 11)), QList<QDate>{});
+    EXPECT_EQ(RecurrencePattern::expansions() - antes, 2);
 }

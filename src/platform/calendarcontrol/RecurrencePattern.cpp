@@ -264,6 +264,22 @@ QSet<QDate> RecurrencePattern::daysWithOccurrences(const QDate& first, const QDa
     return out;
 }
 
+std::vector<qint64> RecurrencePattern::ruleKey() const {
+    return {m_startTime.isValid() ? m_startTime.msecsSinceStartOfDay() : -1,
+            m_duration,
+            m_startDate.isValid() ? m_startDate.toJulianDay() : -1,
+            m_endMethod,
+            m_endDate.isValid() ? m_endDate.toJulianDay() : -1,
+            m_occurrences,
+            m_type,
+            m_everyWorkDay ? 1 : 0,
+            m_interval,
+            m_dayMask,
+            m_dayOfMonth,
+            m_which,
+            m_month};
+}
+
 void RecurrencePattern::walk(const QDateTime& from, const QDateTime& to, int limit,
                              const std::function<void(const QDate&, const QTime&, qint64)>& take) const {
     // Everything is compared as wall-clock readings: a range may begin or end at a local midnight
@@ -271,13 +287,64 @@ void RecurrencePattern::walk(const QDateTime& from, const QDateTime& to, int lim
     // is a valid QDateTime, yet both name their day and time.
     if (!m_startDate.isValid() || !hasWallClock(to) || limit <= 0) return;
     if (m_endMethod == EndByDate && m_endDate.isValid() && m_endDate < m_startDate) return;
-    ++g_expansions;
     const QTime startTime = m_startTime.isValid() ? m_startTime : QTime(0, 0);
     const qint64 startW = wallSecs(m_startDate) + startTime.msecsSinceStartOfDay() / 1000;
     const qint64 durSecs = qint64(qMax(0, m_duration)) * 60;
     const bool hasFrom = hasWallClock(from);
     const qint64 fromW = wallSecs(from), toW = wallSecs(to);
     if (toW <= startW) return;
+
+    // A range of days or weeks (what the views, the date picker and the reminders ask for) is
+    // answered from the occurrences kept for a range around it: every occurrence that overlaps the
+    // range asked for overlaps the kept one, in the same order, so the answer is the same.
+    constexpr qint64 kMargin = 42 * 86400, kLongest = 400 * 86400;
+    const bool keepable = hasFrom && toW > fromW && toW - fromW <= kLongest;
+    if (keepable) {
+        const std::vector<qint64> key = ruleKey();
+        if (!m_expanded || m_expanded->key != key || fromW < m_expanded->fromW || toW > m_expanded->toW) {
+            auto fresh = std::make_shared<Expanded>();
+            fresh->key = key;
+            fresh->fromW = fromW - kMargin;
+            fresh->toW = toW + kMargin;
+            bool whole = true;
+            expand(
+                fresh->fromW, fresh->toW, true, startW, startTime, durSecs,
+                [&](const QDate& d, const QTime& t, qint64 s) {
+                    fresh->occurrences.push_back({d, t, s});
+                    return true;
+                },
+                &whole);
+            if (!whole) {
+                m_expanded.reset();
+                expand(fromW, toW, true, startW, startTime, durSecs,
+                       [&, taken = 0](const QDate& d, const QTime& t, qint64 s) mutable {
+                           take(d, t, s);
+                           return ++taken < limit;
+                       });
+                return;
+            }
+            m_expanded = std::move(fresh);
+        }
+        int taken = 0;
+        for (const Occurrence& o : m_expanded->occurrences) {
+            if (o.wall >= toW) break;
+            if (durSecs > 0 ? o.wall + durSecs > fromW : o.wall >= fromW) {
+                take(o.day, o.time, o.wall);
+                if (++taken >= limit) break;
+            }
+        }
+        return;
+    }
+    expand(fromW, toW, hasFrom, startW, startTime, durSecs,
+           [&, taken = 0](const QDate& d, const QTime& t, qint64 s) mutable {
+               take(d, t, s);
+               return ++taken < limit;
+           });
+}
+
+void RecurrencePattern::expand(qint64 fromW, qint64 toW, bool hasFrom, qint64 startW, const QTime& startTime, qint64 durSecs,
+                               const std::function<bool(const QDate&, const QTime&, qint64)>& take, bool* whole) const {
+    ++g_expansions;
 
     const QByteArray rule = ruleText().toLatin1();
     icalrecurrencetype r = icalrecurrencetype_from_string(rule.constData());
@@ -305,9 +372,10 @@ void RecurrencePattern::walk(const QDateTime& from, const QDateTime& to, int lim
             if (seekDay > iterDate) icalrecur_iterator_set_start(h.it, toIcal(seekDay, QTime(0, 0)));
         }
     }
-    int n = 0, taken = 0;
+    int n = 0;
     // A safety bound: no rule the editor can make needs more steps than this for one range.
-    for (int steps = 0; steps < 2000000; ++steps) {
+    int steps = 0;
+    for (; steps < 2000000; ++steps) {
         const icaltimetype t = icalrecur_iterator_next(h.it);
         if (icaltime_is_null_time(t)) break;
         const QDate day(t.year, t.month, t.day);
@@ -318,12 +386,10 @@ void RecurrencePattern::walk(const QDateTime& from, const QDateTime& to, int lim
         if (s >= toW) break;
         const qint64 e = s + durSecs;
         const bool overlaps = !hasFrom || (durSecs > 0 ? e > fromW : s >= fromW);
-        if (overlaps) {
-            take(day, time, s);
-            if (++taken >= limit) break;
-        }
+        if (overlaps && !take(day, time, s)) break;
         if (counted && n >= count) break;
     }
+    if (whole) *whole = steps < 2000000;
 }
 
 QDateTime RecurrencePattern::firstOccurrenceStart() const {
