@@ -22,7 +22,8 @@
 // and a second run after every order's start moved an hour (each entry found and moved), each against its bare write
 // (the same statements on the engine in one transaction: the orders read, each order's entries looked up, its entry
 // inserted or moved) followed by the page's reload; the two take turns at going first, and the calendar and the orders
-// are put back after each. AGENDA_BENCH_VOLCADO=<file> writes the orders' entries after the command's two runs.
+// are put back after each. AGENDA_BENCH_VOLCADO=<file> writes the orders' entries after the command's two runs, and
+// AGENDA_BENCH_VOLCADO_VISTAS=<file> what each view, the date picker and the reminders show.
 //
 //   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 6 build/bench/bench_acciones_agenda
 //
@@ -53,6 +54,8 @@
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/CalendarModel.h"
 #include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/DatePicker.h"
+#include "platform/calendarcontrol/Reminders.h"
 #include "platform/calendarcontrol/Layout.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "reports/QzInformeTareas.h"
@@ -251,6 +254,50 @@ int main(int argc, char** argv) {
     // The group agenda: the one with the company's entries (orders' visits among them).
     vista->cboAgendas->setCurrentIndex(0);
     hastaOcioso();
+    // AGENDA_BENCH_VOLCADO_VISTAS=<file>: what each view shows over three periods from today (each
+    // day's items), the date picker's bold days and the reminders due, to compare two builds.
+    if (const QString archivo = qEnvironmentVariable("AGENDA_BENCH_VOLCADO_VISTAS"); !archivo.isEmpty()) {
+        QStringList l;
+        const auto vuelca = [&](const QString& titulo) {
+            l << QStringLiteral("== ") + titulo;
+            for (int r = 0; r < cal->model().resourceCount(); ++r)
+                for (const QDate& d : cal->model().days())
+                    for (const EventPtr& e : cal->model().events(r, d))
+                        l << QStringLiteral("%1|%2|%3|%4|%5")
+                                 .arg(d.toString(Qt::ISODate), e->subject(), e->startTime().toString(Qt::ISODate),
+                                      e->endTime().toString(Qt::ISODate))
+                                 .arg(e->recurrenceState());
+            QList<QDate> negritas(vista->wndDatePicker->busyDays().begin(), vista->wndDatePicker->busyDays().end());
+            std::sort(negritas.begin(), negritas.end());
+            QStringList n;
+            for (const QDate& d : negritas) n << d.toString(Qt::ISODate);
+            l << QStringLiteral("bold: ") + n.join(QLatin1Char(' '));
+            QStringList avisos;
+            for (const auto& a : cal->reminders().items())
+                avisos << a->event()->subject() + QLatin1Char('@') + a->startTime().toString(Qt::ISODate);
+            avisos.sort();
+            l << QStringLiteral("reminders: ") + avisos.join(QLatin1Char(' '));
+        };
+        const QDate dia = base::Clock::serverNow().date();
+        // From today, and from two months before (where the company's series are thickest).
+        for (const QDate& desde : {dia, dia.addDays(-60)})
+            for (int boton = 1; boton <= 5; ++boton) {
+                if (boton < 5) vista->Toolbar4->ButtonClick(boton);
+                else cal->setViewType(calendarcontrol::TimelineView);
+                cal->activeView().showDay(desde);
+                hastaOcioso();
+                for (int k = 0; k < 3; ++k) {
+                    vuelca(QStringLiteral("%1, view %2, period %3").arg(desde.toString(Qt::ISODate)).arg(boton).arg(k));
+                    cal->goNext(1);
+                    hastaOcioso();
+                }
+            }
+        vista->Toolbar4->ButtonClick(1);
+        cal->activeView().showDay(dia);
+        hastaOcioso();
+        QFile f(archivo);
+        if (f.open(QIODevice::WriteOnly)) f.write(l.join(QLatin1Char('\n')).toUtf8());
+    }
     const int maxEvento = valor(QStringLiteral("SELECT MAX(EventID) FROM CalendarEvents")).toInt();
     mediana("AGENDA \"Cambiar Agenda\" (group agenda): the refresh", 10, [&] { vista->Command1->click(); });
     const QDate hoy = base::Clock::serverNow().date();
