@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <vector>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -62,8 +63,6 @@ QString claveComprobante(const QString& id) {
     return k.toUpper();
 }
 
-// The orders whose entries one statement looks up; a transaction of the run spans whole look-ups.
-constexpr int kOrdenesPorConsulta = 1000;
 // A transaction of the run is committed once it has lasted this long: the write lock is held that
 // long at most, and the work is kept as it goes.
 constexpr qint64 kMsPorTransaccion = 250;
@@ -71,6 +70,14 @@ constexpr qint64 kMsPorTransaccion = 250;
 constexpr qint64 kMsAntesDelCartel = 250;
 
 } // namespace
+
+QString ConsultaEntradasDeOrdenes(int ordenes) {
+    QString marcas = QStringLiteral("?");
+    for (int k = 1; k < ordenes; ++k) marcas += QStringLiteral(", ?");
+    return QStringLiteral("Select EventID, IdComprobante, StartDateTime, EndDateTime from CalendarEvents WITH (UPDLOCK, "
+                          "HOLDLOCK) where tc IN (?, ?) and idcomprobante IN (") +
+           marcas + QLatin1Char(')');
+}
 
 ResultadoOrdenes InsertarOrdenesTrabajo() {
     ResultadoOrdenes r;
@@ -137,27 +144,26 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
                 size_t fin = i;
                 QSet<QString> claves;
                 QVariantList valores = inhouse::FormasCodigo(QStringLiteral("OT"));
-                QString marcas;
                 while (fin < lista.size() && int(fin - i) < kOrdenesPorConsulta) {
                     const QString k = claveComprobante(lista[fin].id);
                     if (claves.contains(k)) break;
                     claves.insert(k);
                     valores << lista[fin].id;
-                    marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
                     ++fin;
                 }
                 QHash<QString, std::vector<EntradaDeOrden>> entradas;
                 {
-                    ado::RecordsetPtr rs = db().AbreRecordset(
-                        QStringLiteral("Select EventID, IdComprobante, StartDateTime, EndDateTime from CalendarEvents WITH "
-                                       "(UPDLOCK, HOLDLOCK) where tc IN (?, ?) and idcomprobante IN (") +
-                            marcas + QStringLiteral(") order by EventID"),
-                        valores);
+                    ado::RecordsetPtr rs = db().AbreRecordset(ConsultaEntradasDeOrdenes(int(fin - i)), valores);
                     for (; rs && !rs->Eof(); rs->MoveNext()) {
                         ado::Fields& e = rs->Fields();
                         entradas[claveComprobante(texto(e.Item(1).Value()))].push_back(
                             {e.Item(0).Value(), e.Item(2).Value().toDateTime(), e.Item(3).Value().toDateTime()});
                     }
+                    // Each order's entries in the order they were stored.
+                    for (auto& l : entradas)
+                        std::sort(l.begin(), l.end(), [](const EntradaDeOrden& a, const EntradaDeOrden& b) {
+                            return a.eventId.toLongLong() < b.eventId.toLongLong();
+                        });
                 }
                 for (; i < fin && error.isEmpty(); ++i) {
                     const OrdenParaAgenda& o = lista[i];

@@ -22,6 +22,7 @@
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "support/Instantanea.h"
+#include "support/SentenciasMotor.h"
 #include "platform/ado/sqlite/SqliteBackend.h"
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -374,6 +375,27 @@ TEST_F(PaginaCalendarioTest, WorkOrdersAreLookedUpTogetherAndWrittenInOneTransac
     }
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC IN ('OT', '  OT')")).toInt(), ordenes);
     EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+// The look-up of a full set of orders seeks them through the index of voucher type and number,
+// whatever the engine last counted of the calendar's size: a scan of the whole table for each set
+// would make a run over many orders grow with the square of the entries.
+TEST_F(PaginaCalendarioTest, TheOrdersEntriesAreSoughtThroughTheirIndex) {
+    QVariantList valores = {QStringLiteral("OT  "), QStringLiteral("  OT")};
+    for (int k = 0; k < calendar::kOrdenesPorConsulta; ++k) valores << QStringLiteral("%1").arg(k, 13, 10, QLatin1Char('0'));
+    // The engine's record of a calendar counted when it was small.
+    sqlite("ANALYZE CalendarEvents");
+    sqlite("UPDATE sqlite_stat1 SET stat = '3328 1664 2' WHERE idx = 'IX_CalendarEvents_Cpte'");
+    sqlite("UPDATE sqlite_stat1 SET stat = '3328 4 4' WHERE idx = 'IX_CalendarEvents_Range'");
+    sqlite("UPDATE sqlite_stat1 SET stat = '3328 832 4' WHERE idx = 'IX_CalendarEvents_Agenda'");
+    sqlite("ANALYZE sqlite_schema");
+    const auto sentencias = testsupport::sentenciasMotor(
+        *data::gBaseDatos().gCnn, calendar::ConsultaEntradasDeOrdenes(calendar::kOrdenesPorConsulta), valores);
+    ASSERT_EQ(sentencias.size(), 1u);
+    const QStringList plan = testsupport::planMotor(
+        dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend())->handle(), sentencias.front());
+    EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QStringLiteral("USING INDEX IX_CalendarEvents_Cpte")))
+        << plan.join(QLatin1Char(';')).toStdString();
 }
 
 // An order the database refuses to place is told to the operator with the database's message, and
