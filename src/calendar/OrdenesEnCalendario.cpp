@@ -63,9 +63,11 @@ QString claveComprobante(const QString& id) {
     return k.toUpper();
 }
 
-// A transaction of the run is committed once it has lasted this long: the write lock is held that
-// long at most, and the work is kept as it goes.
-constexpr qint64 kMsPorTransaccion = 250;
+// A transaction of the run is committed once it has lasted this long: the write lock is held about
+// that long at most, and the work is kept as it goes. Each commit of a big company file waits for
+// the disk (its log folded into the file): a commit every few hundred orders would cost more than
+// the writes.
+constexpr qint64 kMsPorTransaccion = 2000;
 // The progress sign shows once a run lasts this long.
 constexpr qint64 kMsAntesDelCartel = 250;
 
@@ -201,6 +203,8 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
                         }
                     }
                 }
+                // The sign is painted between two sets of orders; the operator's input waits.
+                avanza(i);
             }
             t.commit();
         } catch (const base::VbError& e) {
@@ -213,7 +217,6 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
             if (i == desde) i = lista.size();
         }
         if (!error.isEmpty()) base::MsgBox(error, base::vb::OKOnly);
-        avanza(i);
     }
     if (cartel) ui::gCartel().CartelCerrar();
     // Every view of the calendars reads its days again.

@@ -7,9 +7,9 @@
 //    start (10:00 of its day when stored at midnight); an order that already has an entry in any
 //    agenda gets none, and its entries are moved to its start, their ends with them. Running it
 //    again adds nothing. The entries of a hundred orders are looked up in one statement, under
-//    the lock of the transaction that writes them; a transaction is committed once it has lasted a
-//    quarter of a second, so what is written stays as the run goes on and another workstation
-//    waits no longer than that. A statement the database refuses is shown (its first error) and
+//    the lock of the transaction that writes them; a transaction is committed once it has lasted
+//    two seconds, so what is written stays as the run goes on and another workstation waits no
+//    longer than that. A statement the database refuses is shown (its first error) and
 //    the run goes on with the next order, the orders before it kept. A long run shows the progress
 //    sign.
 //  - MigrarNotasDelDia ("Importar Datos de Version Anterior"): every slot of the older day agenda
