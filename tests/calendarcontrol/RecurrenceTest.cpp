@@ -556,9 +556,11 @@ TEST(Recurrence, DaysWithOccurrencesAreTheDaysEachDayAloneFinds) {
 }
 
 // A series read for a day is kept for the days around it: the next day, the week and the date
-// picker's page read from it without expanding the rule again, until the rule changes.
+// picker's page read from it without expanding the rule again, until the rule changes; the same
+// series read again from the store (a new object with the same rule) finds it too.
 TEST(Recurrence, OccurrencesAreKeptForTheDaysAroundUntilTheRuleChanges) {
     PatternPtr p = pattern(RecurrenceDaily, d(2025, 2, 1), 2);
+    p->setStartTime(QTime(7, 43)); // a rule of its own: what other tests expanded is kept too
     const auto dia = [&](const QDate& x) {
         return datesOf(p->occurrenceStarts(QDateTime(x, QTime(0, 0)), QDateTime(x.addDays(1), QTime(0, 0))));
     };
@@ -566,6 +568,10 @@ TEST(Recurrence, OccurrencesAreKeptForTheDaysAroundUntilTheRuleChanges) {
     EXPECT_EQ(dia(d(2025, 3, 11)), QList<QDate>{d(2025, 3, 11)});
     EXPECT_EQ(dia(d(2025, 3, 12)), QList<QDate>{});
     EXPECT_EQ(p->daysWithOccurrences(d(2025, 2, 22), d(2025, 4, 7)).size(), 22);
+    EXPECT_EQ(RecurrencePattern::expansions() - antes, 1);
+    PatternPtr leida = pattern(RecurrenceDaily, d(2025, 2, 1), 2);
+    leida->setStartTime(QTime(7, 43));
+    EXPECT_EQ(leida->daysWithOccurrences(d(2025, 3, 1), d(2025, 3, 31)).size(), 16);
     EXPECT_EQ(RecurrencePattern::expansions() - antes, 1);
     p->setInterval(3);
     EXPECT_EQ(dia(d(2025, 3, 12)), QList<QDate>{d(2025, 3, 12)});

@@ -1,5 +1,7 @@
 #include "platform/calendarcontrol/RecurrencePattern.h"
+#include <QHash>
 #include <atomic>
+#include <mutex>
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/Recurrence.h"
 #include <QHash>
@@ -236,6 +238,36 @@ std::atomic<qint64> g_expansions{0};
 
 qint64 RecurrencePattern::expansions() { return g_expansions.load(); }
 
+namespace {
+// The expansions kept by rule, whichever object asked: the occurrences are a function of the rule's
+// fields alone. Bounded: past the bound it starts again.
+struct KeptExpansions {
+    std::mutex lock;
+    QHash<QByteArray, std::shared_ptr<const void>> byRule;
+};
+KeptExpansions& keptExpansions() {
+    static KeptExpansions k;
+    return k;
+}
+QByteArray ruleBytes(const std::vector<qint64>& key) {
+    return QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size() * sizeof(qint64)));
+}
+} // namespace
+
+std::shared_ptr<const RecurrencePattern::Expanded> RecurrencePattern::keptExpansion(const std::vector<qint64>& key) {
+    KeptExpansions& k = keptExpansions();
+    std::lock_guard<std::mutex> g(k.lock);
+    return std::static_pointer_cast<const Expanded>(k.byRule.value(ruleBytes(key)));
+}
+
+void RecurrencePattern::keepExpansion(const std::shared_ptr<const Expanded>& e) {
+    constexpr qsizetype kBound = 20000;
+    KeptExpansions& k = keptExpansions();
+    std::lock_guard<std::mutex> g(k.lock);
+    if (k.byRule.size() >= kBound) k.byRule.clear();
+    k.byRule.insert(ruleBytes(e->key), e);
+}
+
 QList<QDateTime> RecurrencePattern::occurrenceStarts(const QDateTime& from, const QDateTime& to, int limit) const {
     QList<QDateTime> out;
     walk(from, to, limit, [&](const QDate& day, const QTime& time, qint64) {
@@ -301,7 +333,13 @@ void RecurrencePattern::walk(const QDateTime& from, const QDateTime& to, int lim
     const bool keepable = hasFrom && toW > fromW && toW - fromW <= kLongest;
     if (keepable) {
         const std::vector<qint64> key = ruleKey();
-        if (!m_expanded || m_expanded->key != key || fromW < m_expanded->fromW || toW > m_expanded->toW) {
+        const auto covers = [&](const std::shared_ptr<const Expanded>& x) {
+            return x && x->key == key && fromW >= x->fromW && toW <= x->toW;
+        };
+        // A series read again from the store (every read of the calendar makes its objects anew)
+        // finds what the same rule gave before.
+        if (!covers(m_expanded)) m_expanded = keptExpansion(key);
+        if (!covers(m_expanded)) {
             auto fresh = std::make_shared<Expanded>();
             fresh->key = key;
             fresh->fromW = fromW - kMargin;
@@ -324,6 +362,7 @@ void RecurrencePattern::walk(const QDateTime& from, const QDateTime& to, int lim
                 return;
             }
             m_expanded = std::move(fresh);
+            keepExpansion(m_expanded);
         }
         int taken = 0;
         for (const Occurrence& o : m_expanded->occurrences) {

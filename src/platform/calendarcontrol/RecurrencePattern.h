@@ -145,6 +145,8 @@ private:
         std::vector<Occurrence> occurrences;
     };
     mutable std::shared_ptr<const Expanded> m_expanded;
+    static std::shared_ptr<const Expanded> keptExpansion(const std::vector<qint64>& key);
+    static void keepExpansion(const std::shared_ptr<const Expanded>& e);
     int m_id = 0;
     int m_masterEventId = 0;
     QTime m_startTime{9, 0};
