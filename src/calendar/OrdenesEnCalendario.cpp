@@ -131,11 +131,14 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
     // The run goes in transactions of whole look-ups: an entry is looked up and written under one
     // lock, so another workstation cannot place the same order in between. A statement the database
     // refuses ends its transaction with what was done before it kept, its error is shown, and the run
-    // goes on with the next order, as when each statement stood alone.
+    // goes on with the next order, as when each statement stood alone. A transaction the database
+    // cannot keep ends the run: the orders of that transaction (two seconds of work at most) are not
+    // placed, those before it are.
     size_t i = 0;
     while (i < lista.size()) {
-        const size_t desde = i;
         QString error;
+        // What this transaction wrote: counted once it is committed.
+        int insertadas = 0, movidas = 0;
         try {
             ado::Transaction t(db().Conexion());
             QElapsedTimer duracion;
@@ -179,7 +182,7 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
                             db().AbreRecordset(sentenciaInsercion,
                                                Rt_Agenda::ValoresEventoAgenda(o.asunto, o.cuerpo, o.inicio, gNombreAgenda(),
                                                                               o.tc, o.id, o.mantenimiento, o.cuenta));
-                            ++r.insertadas;
+                            ++insertadas;
                         } catch (const base::VbError& e) {
                             ++r.errores;
                             error = e.Description();
@@ -196,7 +199,7 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
                                 QStringLiteral(
                                     "update calendarevents set StartDateTime = ?, EndDateTime = ? where EventID = ?"),
                                 QVariantList{o.inicio, o.inicio.addSecs(largo), e.eventId});
-                            ++r.movidas;
+                            ++movidas;
                         } catch (const base::VbError& x) {
                             ++r.errores;
                             if (error.isEmpty()) error = x.Description();
@@ -207,14 +210,15 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
                 avanza(i);
             }
             t.commit();
+            r.insertadas += insertadas;
+            r.movidas += movidas;
         } catch (const base::VbError& e) {
-            // The transaction could not begin, or the database undid it: what it held is not stored.
-            if (error.isEmpty()) {
-                error = e.Description();
-                ++r.errores;
-            }
-            // Nothing of this pass went through: the run cannot go on.
-            if (i == desde) i = lista.size();
+            // The transaction could not begin, a look-up or the commit failed, or the database undid
+            // it (a full disk, a lost link): what it held is not stored, and the run ends there with
+            // the orders before it kept.
+            if (error.isEmpty()) error = e.Description();
+            ++r.errores;
+            i = lista.size();
         }
         if (!error.isEmpty()) base::MsgBox(error, base::vb::OKOnly);
     }

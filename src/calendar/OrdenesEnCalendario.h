@@ -9,9 +9,10 @@
 //    again adds nothing. The entries of a hundred orders are looked up in one statement, under
 //    the lock of the transaction that writes them; a transaction is committed once it has lasted
 //    two seconds, so what is written stays as the run goes on and another workstation waits no
-//    longer than that. A statement the database refuses is shown (its first error) and
-//    the run goes on with the next order, the orders before it kept. A long run shows the progress
-//    sign.
+//    longer than that. A statement the database refuses is shown (its first error) and the run
+//    goes on with the next order, the orders before it kept; a transaction the database cannot
+//    keep (a full disk, a lost link) is shown and ends the run, the orders of the transactions
+//    before it kept. A long run shows the progress sign.
 //  - MigrarNotasDelDia ("Importar Datos de Version Anterior"): every slot of the older day agenda
 //    that holds a message and no day note becomes an event of its agenda at the slot's time,
 //    unless that agenda already has an event starting then.

@@ -426,6 +426,36 @@ TEST_F(PaginaCalendarioTest, AnOrderTheDatabaseRefusesIsToldAndTheOthersArePlace
     sqlite("DROP TRIGGER rechaza_orden");
 }
 
+// A transaction the database undoes itself (as on a full disk or a lost link) ends the run with one
+// message: its orders are not placed and not counted, the calendar is left consistent, and a run
+// afterwards places them all.
+TEST_F(PaginaCalendarioTest, ARunWhoseTransactionTheDatabaseUndoesEndsAndPlacesNothingOfIt) {
+    const QDateTime desde(hoy(), QTime(0, 0));
+    sqlite("DELETE FROM CalendarEvents WHERE TC IN ('OT', '  OT')");
+    const int ordenes =
+        valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND FECHAESTINICIO >= ?"), {desde})
+            .toInt();
+    const QString media =
+        valor(QStringLiteral("SELECT IdComprobante FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND FECHAESTINICIO >= ? "
+                             "ORDER BY FECHAESTINICIO LIMIT 1 OFFSET ?"),
+              {desde, ordenes / 2})
+            .toString();
+    sqlite(QStringLiteral("CREATE TRIGGER deshace_orden BEFORE INSERT ON CalendarEvents WHEN NEW.IdComprobante = '%1' "
+                          "BEGIN SELECT RAISE(ROLLBACK, 'La base deshizo la transacción'); END")
+               .arg(media));
+    calendar::ResultadoOrdenes r = calendar::InsertarOrdenesTrabajo();
+    EXPECT_EQ(r.insertadas, 0);
+    EXPECT_GE(r.errores, 1);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions().front().prompt.contains(QStringLiteral("La base deshizo la transacción")));
+    EXPECT_EQ(data::gBaseDatos().gCnn->TransactionLevel(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC IN ('OT', '  OT')")).toInt(), 0);
+    sqlite("DROP TRIGGER deshace_orden");
+    r = calendar::InsertarOrdenesTrabajo();
+    EXPECT_EQ(r.insertadas, ordenes);
+    EXPECT_EQ(r.errores, 0);
+}
+
 // The entry written for many orders in a row is the entry the shared routine builds for one.
 TEST(EventoAgenda, TheStatementForManyIsTheOneBuiltForEach) {
     QString sentencia;
