@@ -19,9 +19,13 @@
 //     type's pie, the window resized and "Imprimir" (to a PDF).
 //
 // AGENDA_BENCH_SIN_INFORME=1 leaves the report page out; AGENDA_BENCH_SOLO_INFORME=1 measures it alone.
-// AGENDA_BENCH_ORDENES=1 adds "Insertar Ordenes de Trabajo (Desde
-// Fecha Actual)" (every work order from today on placed on the calendar, one statement each): run once, its entries then
-// removed, against the same entries inserted bare through InsertarEventoAgenda.
+// AGENDA_BENCH_ORDENES=N adds "Insertar Ordenes de Trabajo (Desde
+// Fecha Actual)" (every work order from today on placed on the calendar), N rounds: a first run (each order placed),
+// and a second run after every order's start moved an hour (each entry found and moved), each against its bare write
+// (the same statements on the engine in one transaction: the orders read, each order's entries looked up, its entry
+// inserted or moved) followed by the page's reload; the two take turns at going first, and the calendar and the orders
+// are put back after each. AGENDA_BENCH_VOLCADO=<file> writes the orders' entries after the command's two runs, and
+// AGENDA_BENCH_VOLCADO_VISTAS=<file> what each view, the date picker and the reminders show.
 //
 //   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 6 build/bench/bench_acciones_agenda
 //
@@ -52,13 +56,19 @@
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/CalendarModel.h"
 #include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/DatePicker.h"
+#include "platform/calendarcontrol/Reminders.h"
 #include "platform/calendarcontrol/Layout.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "reports/QzInformeTareas.h"
+#include "support/SentenciasMotor.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -70,6 +80,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -329,6 +340,51 @@ int main(int argc, char** argv) {
     // The group agenda: the one with the company's entries (orders' visits among them).
     vista->cboAgendas->setCurrentIndex(0);
     hastaOcioso();
+    // AGENDA_BENCH_VOLCADO_VISTAS=<file>: what each view shows over three periods from today (each
+    // day's items), the date picker's bold days and the reminders due, to compare two builds.
+    if (const QString archivo = qEnvironmentVariable("AGENDA_BENCH_VOLCADO_VISTAS"); !archivo.isEmpty()) {
+        QStringList l;
+        const auto vuelca = [&](const QString& titulo) {
+            l << QStringLiteral("== ") + titulo;
+            for (int r = 0; r < cal->model().resourceCount(); ++r)
+                for (const QDate& d : cal->model().days())
+                    for (const EventPtr& e : cal->model().events(r, d))
+                        l << QStringLiteral("%1|%2|%3|%4|%5")
+                                 .arg(d.toString(Qt::ISODate), e->subject(), e->startTime().toString(Qt::ISODate),
+                                      e->endTime().toString(Qt::ISODate))
+                                 .arg(e->recurrenceState());
+            QList<QDate> negritas(vista->wndDatePicker->busyDays().begin(), vista->wndDatePicker->busyDays().end());
+            std::sort(negritas.begin(), negritas.end());
+            QStringList n;
+            for (const QDate& d : negritas) n << d.toString(Qt::ISODate);
+            l << QStringLiteral("bold: ") + n.join(QLatin1Char(' '));
+            QStringList avisos;
+            for (const auto& a : cal->reminders().items())
+                avisos << a->event()->subject() + QLatin1Char('@') + a->startTime().toString(Qt::ISODate);
+            avisos.sort();
+            l << QStringLiteral("reminders: ") + avisos.join(QLatin1Char(' '));
+        };
+        const QDate dia = base::Clock::serverNow().date();
+        // From today, and from two months before (where the company's series are thickest).
+        for (const QDate& desde : {dia, dia.addDays(-60)})
+            for (int boton = 1; boton <= 5; ++boton) {
+                if (boton < 5) vista->Toolbar4->ButtonClick(boton);
+                else cal->setViewType(calendarcontrol::TimelineView);
+                cal->activeView().showDay(desde);
+                hastaOcioso();
+                for (int k = 0; k < 3; ++k) {
+                    vuelca(QStringLiteral("%1, view %2, period %3").arg(desde.toString(Qt::ISODate)).arg(boton).arg(k));
+                    cal->goNext(1);
+                    hastaOcioso();
+                }
+            }
+        vista->Toolbar4->ButtonClick(1);
+        cal->activeView().showDay(dia);
+        hastaOcioso();
+        QFile f(archivo);
+        if (f.open(QIODevice::WriteOnly)) f.write(l.join(QLatin1Char('\n')).toUtf8());
+    }
+    const int maxEvento = valor(QStringLiteral("SELECT MAX(EventID) FROM CalendarEvents")).toInt();
     mediana("AGENDA \"Cambiar Agenda\" (group agenda): the refresh", 10, [&] { vista->Command1->click(); });
     const QDate hoy = base::Clock::serverNow().date();
     cal->activeView().showDay(hoy);
@@ -364,7 +420,6 @@ int main(int argc, char** argv) {
     }
 
     // Entries saved and moved, in the day view of the busiest day near today.
-    const int maxEvento = valor(QStringLiteral("SELECT MAX(EventID) FROM CalendarEvents")).toInt();
     QDate diaCitas = hoy;
     {
         ado::RecordsetPtr rs;
@@ -507,51 +562,184 @@ int main(int argc, char** argv) {
     // --- the task-time report (AGENDA_BENCH_SIN_INFORME=1 leaves it out) ---
     if (qEnvironmentVariableIntValue("AGENDA_BENCH_SIN_INFORME") != 1) mideInforme(*w);
 
-    // --- the work orders placed on the calendar (optional: one statement per order) ---
-    if (qEnvironmentVariableIntValue("AGENDA_BENCH_ORDENES") == 1) {
+    // --- the work orders placed on the calendar (optional: a run writes an entry per order) ---
+    if (const int rondas = qEnvironmentVariableIntValue("AGENDA_BENCH_ORDENES"); rondas > 0) {
         w->Pestanas()->setCurrentIndex(app::pagina::Agenda);
         hastaOcioso();
+        data::DB_Dll& b = data::gBaseDatos();
+        sqlite3* h = dynamic_cast<ado::sqlite::SqliteBackend*>(b.gCnn->backend())->handle();
         const int antes = valor(QStringLiteral("SELECT MAX(EventID) FROM CalendarEvents")).toInt();
-        registroVacio();
-        calendar::ResultadoOrdenes r;
-        const double accion = ms([&] {
-            vista->MnuIncOT_Click();
-            hastaOcioso();
-        });
-        const int puestas = valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE EventID > ?"), {antes}).toInt();
-        // The same entries inserted bare: each through InsertarEventoAgenda, read back from what the
-        // command wrote.
-        std::vector<QVariantList> filas;
+        const QDateTime desdeHoy(base::Clock::serverNow().date(), QTime(0, 0));
+        // The orders' entries there before, put back after each run.
+        std::vector<QVariantList> previas;
         {
             ado::RecordsetPtr rs;
-            if (data::gBaseDatos().AbrirRecordset(
-                    QStringLiteral("SELECT Subject, Body, StartDateTime, NombreAgenda, TC, IdComprobante, Mantenimiento, "
-                                   "Cuenta FROM CalendarEvents WHERE EventID > ? ORDER BY EventID"),
-                    QVariantList{antes}, rs))
-                for (; !rs->Eof(); rs->MoveNext()) {
-                    QVariantList f;
-                    for (int c = 0; c < 8; ++c) f << rs->Fields().Item(c).Value();
-                    filas.push_back(f);
-                }
-            data::gBaseDatos().CierraRecordset(rs);
+            if (b.AbrirRecordset(QStringLiteral("SELECT EventID, StartDateTime, EndDateTime FROM CalendarEvents WHERE "
+                                                "EventID <= ? AND TC IN ('OT', '  OT')"),
+                                 QVariantList{antes}, rs))
+                for (; !rs->Eof(); rs->MoveNext())
+                    previas.push_back(
+                        {rs->Fields().Item(0).Value(), rs->Fields().Item(1).Value(), rs->Fields().Item(2).Value()});
+            b.CierraRecordset(rs);
         }
-        data::gBaseDatos().EjecutaConsultaSQL(QStringLiteral("DELETE FROM CalendarEvents WHERE EventID > ?"), {antes});
-        hastaOcioso();
-        registroVacio();
-        const double desnuda = ms([&] {
-            for (const QVariantList& f : filas) {
-                QString sentencia;
-                Rt_Agenda::InsertarEventoAgenda(
-                    f[0].toString(), f[1].toString(), f[2].toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                    f[3].toString(), f[4].toString(), f[5].toString(), f[6].toString(), f[7].toString(), false, sentencia);
+        const auto restaura = [&] {
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            b.EjecutaConsultaSQL(QStringLiteral("DELETE FROM CalendarEvents WHERE EventID > ?"), {antes});
+            for (const QVariantList& f : previas)
+                b.EjecutaConsultaSQL(
+                    QStringLiteral("UPDATE CalendarEvents SET StartDateTime = ?, EndDateTime = ? WHERE EventID = ?"),
+                    {f[1], f[2], f[0]});
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            hastaOcioso();
+        };
+        // The second run finds every order placed, each an hour later than its entry.
+        const auto desplaza = [&](int horas) {
+            b.EjecutaConsultaSQL(QStringLiteral("UPDATE V_MV_CPTE SET FECHAESTINICIO = DATEADD(hour, ?, FECHAESTINICIO) "
+                                                "WHERE TC IN ('OT', '  OT') AND FECHAESTINICIO >= ?"),
+                                 {horas, horas > 0 ? desdeHoy : desdeHoy.addSecs(3600 * -horas)});
+            hastaOcioso();
+        };
+        // The orders' entries, every column but the number, in one order.
+        const auto volcado = [&] {
+            QStringList filas;
+            sqlite3_stmt* st = bench::prepara(h, "SELECT * FROM CalendarEvents WHERE TC IN ('OT', '  OT')");
+            while (st && sqlite3_step(st) == SQLITE_ROW) {
+                QStringList celdas;
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    if (qstricmp(sqlite3_column_name(st, c), "EventID") != 0)
+                        celdas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+                filas << celdas.join(QLatin1Char('|'));
             }
-        });
-        data::gBaseDatos().EjecutaConsultaSQL(QStringLiteral("DELETE FROM CalendarEvents WHERE EventID > ?"), {antes});
-        hastaOcioso();
-        g_filas.push_back({QStringLiteral("\"Insertar Ordenes de Trabajo\" (%1 entries), against InsertarEventoAgenda")
-                               .arg(puestas)
-                               .toStdString(),
-                           accion, desnuda, 1});
+            sqlite3_finalize(st);
+            filas.sort();
+            return filas;
+        };
+        // The bare write: the command's statements on the engine itself, in one transaction (the
+        // orders read, each order's entries looked up, its entry written or moved), then the page's
+        // reload ("Cambiar Agenda").
+        const QString agenda = calendar::gNombreAgenda();
+        const auto desnuda = [&] {
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            const auto sel = testsupport::sentenciasMotor(
+                *b.gCnn,
+                QStringLiteral(
+                    "Select FechaEstInicio, TC, IdComprobante, Nombre, SucursalCuenta, COMENTARIOS, CodigoMant, "
+                    "Cuenta from v_mv_cpte where tc IN ('OT', '  OT') and FECHAESTINICIO >= ? order by FECHAESTINICIO"),
+                {desdeHoy});
+            sqlite3_stmt* ordenes = bench::prepara(h, sel.front().sql.toUtf8());
+            testsupport::enlazaMotor(ordenes, sel.front());
+            sqlite3_stmt* busca = bench::prepara(
+                h,
+                "SELECT EventID, StartDateTime, EndDateTime FROM CalendarEvents WHERE TC IN (?1, ?2) AND IdComprobante = ?3");
+            sqlite3_stmt* inserta = bench::prepara(
+                h,
+                "INSERT INTO CalendarEvents (NombreAgenda, Subject, Body, StartDateTime, EndDateTime, IsReminder, "
+                "ReminderMinutesBeforeStart, RecurrenceState, BusyStatus, location, ImportanceLevel, LabelID, ScheduleID, "
+                "RecurrencePatternID, IsRecurrenceExceptionDeleted, IsAllDayEvent, IsMeeting, IsPrivate, "
+                "RemainderSoundFile, CustomPropertiesXMLData, CustomIconsIDs, tc, IdComprobante, Mantenimiento, Cuenta) "
+                "VALUES (?1, ?2, ?3, ?4, ?4, 1, 15, 0, 0, '', 0, 0, 0, 0, 0, 0, 0, 0, 0, '', '', ?5, ?6, ?7, ?8)");
+            sqlite3_stmt* mueve =
+                bench::prepara(h, "UPDATE CalendarEvents SET StartDateTime = ?1, EndDateTime = ?2 WHERE EventID = ?3");
+            const auto txt = [](sqlite3_stmt* st, int c) {
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                         sqlite3_column_bytes(st, c));
+            };
+            const auto fecha = [](const QString& t) { return QDateTime::fromString(t.left(19), Qt::ISODate); };
+            const auto iso = [](const QDateTime& d) { return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8(); };
+            while (sqlite3_step(ordenes) == SQLITE_ROW) {
+                const QDateTime estimado = fecha(txt(ordenes, 0));
+                const QString tc = txt(ordenes, 1).trimmed(), id = txt(ordenes, 2).trimmed();
+                const QDateTime inicio =
+                    estimado.time() == QTime(0, 0) ? QDateTime(estimado.date(), QTime(10, 0)) : estimado;
+                const QByteArray inicioIso = iso(inicio);
+                const QByteArray tcU = tc.toUtf8(), tcD = QStringLiteral("  OT").toUtf8(), idU = id.toUtf8();
+                sqlite3_bind_text(busca, 1, tcU.constData(), int(tcU.size()), SQLITE_STATIC);
+                sqlite3_bind_text(busca, 2, tcD.constData(), int(tcD.size()), SQLITE_STATIC);
+                sqlite3_bind_text(busca, 3, idU.constData(), int(idU.size()), SQLITE_STATIC);
+                std::vector<std::tuple<qint64, QDateTime, QDateTime>> halladas;
+                while (sqlite3_step(busca) == SQLITE_ROW)
+                    halladas.emplace_back(sqlite3_column_int64(busca, 0), fecha(txt(busca, 1)), fecha(txt(busca, 2)));
+                sqlite3_reset(busca);
+                if (halladas.empty()) {
+                    const QString comentarios = txt(ordenes, 5);
+                    const QByteArray v[] = {agenda.toUtf8(),
+                                            calendar::AsuntoOrden(txt(ordenes, 3), txt(ordenes, 4), comentarios).toUtf8(),
+                                            comentarios.toUtf8(),
+                                            inicioIso,
+                                            tcU,
+                                            idU,
+                                            inhouse::gUtil().CodigoFijo(txt(ordenes, 6).trimmed(), 25).toUtf8(),
+                                            txt(ordenes, 7).toUtf8()};
+                    for (int k = 0; k < 8; ++k)
+                        sqlite3_bind_text(inserta, k + 1, v[k].constData(), int(v[k].size()), SQLITE_STATIC);
+                    if (sqlite3_step(inserta) != SQLITE_DONE) std::printf("bare insert: %s\n", sqlite3_errmsg(h));
+                    sqlite3_reset(inserta);
+                    continue;
+                }
+                for (const auto& [evento, desde, hasta] : halladas) {
+                    if (desde == inicio) continue;
+                    const QByteArray fin =
+                        iso(inicio.addSecs(desde.isValid() && hasta.isValid() ? qMax<qint64>(0, desde.secsTo(hasta)) : 0));
+                    sqlite3_bind_text(mueve, 1, inicioIso.constData(), int(inicioIso.size()), SQLITE_STATIC);
+                    sqlite3_bind_text(mueve, 2, fin.constData(), int(fin.size()), SQLITE_STATIC);
+                    sqlite3_bind_int64(mueve, 3, evento);
+                    if (sqlite3_step(mueve) != SQLITE_DONE) std::printf("bare move: %s\n", sqlite3_errmsg(h));
+                    sqlite3_reset(mueve);
+                }
+            }
+            for (sqlite3_stmt* st : {ordenes, busca, inserta, mueve}) sqlite3_finalize(st);
+            if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                std::printf("bare commit: %s\n", sqlite3_errmsg(h));
+            base::Avisos::Publica(data::cambio::Agenda);
+            vista->Command1->click();
+            hastaOcioso();
+        };
+        const auto comando = [&] {
+            vista->MnuIncOT_Click();
+            hastaOcioso();
+        };
+        std::vector<double> c1, c2, d1, d2;
+        QStringList volcadoC1, volcadoC2, volcadoD1, volcadoD2;
+        int puestas = 0;
+        const auto corre = [&](const std::function<void()>& f, std::vector<double>& t1, std::vector<double>& t2,
+                               QStringList& v1, QStringList& v2) {
+            registroVacio();
+            t1.push_back(ms(f));
+            puestas = valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE EventID > ?"), {antes}).toInt();
+            if (v1.isEmpty()) v1 = volcado();
+            desplaza(1);
+            registroVacio();
+            t2.push_back(ms(f));
+            if (v2.isEmpty()) v2 = volcado();
+            desplaza(-1);
+            restaura();
+        };
+        for (int k = 0; k < rondas; ++k) {
+            if (k % 2 == 0) {
+                corre(comando, c1, c2, volcadoC1, volcadoC2);
+                corre(desnuda, d1, d2, volcadoD1, volcadoD2);
+            } else {
+                corre(desnuda, d1, d2, volcadoD1, volcadoD2);
+                corre(comando, c1, c2, volcadoC1, volcadoC2);
+            }
+        }
+        std::printf("orders' entries after each run, the command's against the bare write's: %s, %s (%d and %d rows)\n",
+                    volcadoC1 == volcadoD1 ? "the same" : "DIFFERENT", volcadoC2 == volcadoD2 ? "the same" : "DIFFERENT",
+                    int(volcadoC1.size()), int(volcadoC2.size()));
+        if (const QString archivo = qEnvironmentVariable("AGENDA_BENCH_VOLCADO"); !archivo.isEmpty()) {
+            QFile f(archivo);
+            if (f.open(QIODevice::WriteOnly))
+                f.write((volcadoC1.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + volcadoC2.join(QLatin1Char('\n')))
+                            .toUtf8());
+        }
+        g_filas.push_back(
+            {QStringLiteral("\"Insertar Ordenes de Trabajo\", first run (%1 entries), against its bare write + reload")
+                 .arg(puestas)
+                 .toStdString(),
+             bench::median(c1), bench::median(d1), rondas});
+        g_filas.push_back(
+            {"\"Insertar Ordenes de Trabajo\", run again (every entry moved an hour), against its bare write + reload",
+             bench::median(c2), bench::median(d2), rondas});
     }
 
     // What the runs added is taken out again.

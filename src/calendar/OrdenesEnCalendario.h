@@ -6,7 +6,13 @@
 //    whose estimated start is today or later gets one calendar entry in the current agenda, at its
 //    start (10:00 of its day when stored at midnight); an order that already has an entry in any
 //    agenda gets none, and its entries are moved to its start, their ends with them. Running it
-//    again adds nothing.
+//    again adds nothing. The entries of a hundred orders are looked up in one statement, under
+//    the lock of the transaction that writes them; a transaction is committed once it has lasted
+//    two seconds, so what is written stays as the run goes on and another workstation waits no
+//    longer than that. A statement the database refuses is shown (its first error) and the run
+//    goes on with the next order, the orders before it kept; a transaction the database cannot
+//    keep (a full disk, a lost link) is shown and ends the run, the orders of the transactions
+//    before it kept. A long run shows the progress sign.
 //  - MigrarNotasDelDia ("Importar Datos de Version Anterior"): every slot of the older day agenda
 //    that holds a message and no day note becomes an event of its agenda at the slot's time,
 //    unless that agenda already has an event starting then.
@@ -24,6 +30,12 @@ struct ResultadoOrdenes {
     int errores = 0;
 };
 ResultadoOrdenes InsertarOrdenesTrabajo();
+// The orders whose entries one statement looks up: few enough that the engine seeks each through
+// the index of voucher type and number rather than reading the whole table, even when its record of
+// the table's size is old (a calendar counted small and grown since).
+constexpr int kOrdenesPorConsulta = 100;
+// That statement for `ordenes` orders: the two forms of the type, then the orders' numbers.
+QString ConsultaEntradasDeOrdenes(int ordenes);
 
 // The subject of an order's entry: name, " /" and branch unless the branch is "0", " (", the
 // comments trimmed, ")".

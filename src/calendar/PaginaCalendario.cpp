@@ -16,6 +16,7 @@
 #include "data/Sesion.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/DatePicker.h"
+#include "ui/AccionVentana.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -484,6 +485,9 @@ void PaginaCalendario::mnuPrintPreview_Click() {
 }
 
 void PaginaCalendario::MnuIncOT_Click() {
+    // One operation: the operator's input waits while the orders are written and the calendar read.
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     InsertarOrdenesTrabajo();
     m_pagina->Command1_Click();
 }

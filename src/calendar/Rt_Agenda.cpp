@@ -148,6 +148,23 @@ bool InsertarEventoAgenda(const QString& Asunto, const QString& Detalle, const Q
     return ejecuta(armaSentencia(texto, inicio, &params), params);
 }
 
+QString SentenciaEventoAgenda() {
+    static const QString sentencia = [] {
+        QVariantList valores;
+        return armaSentencia(QStringList(7, QString()), QDateTime(), &valores);
+    }();
+    return sentencia;
+}
+
+QVariantList ValoresEventoAgenda(const QString& Asunto, const QString& Detalle, const QDateTime& Inicio,
+                                 const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
+                                 const QString& Mantenimiento, const QString& Cuenta) {
+    // In the order of armaSentencia's placeholders.
+    return {NombreAgenda, Asunto, Detalle,       Inicio,
+            Inicio,       TC,     IdComprobante, inhouse::gUtil().CodigoFijo(Mantenimiento.trimmed(), 25),
+            Cuenta};
+}
+
 bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const QString& FechaHora,
                             const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
                             const QString& Mantenimiento, const QString& Cuenta, QString* Error) {

@@ -49,6 +49,14 @@ bool InsertarEventoAgenda(const QString& Asunto, const QString& Detalle, const Q
                           const QString& Mantenimiento, const QString& Cuenta, bool DevolverSentencia, QString& SentenciaSQL,
                           QVariantList* Parametros = nullptr, QString* Error = nullptr);
 
+// The same entry for a command that writes many in a row: the statement InsertarEventoAgenda builds
+// with "?" placeholders (the same text for every entry, so the engine prepares it once), and one
+// entry's values in the order of its placeholders, the start given as a date and time.
+QString SentenciaEventoAgenda();
+QVariantList ValoresEventoAgenda(const QString& Asunto, const QString& Detalle, const QDateTime& Inicio,
+                                 const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
+                                 const QString& Mantenimiento, const QString& Cuenta);
+
 // The calendar entry of a voucher replaced: the entries of the voucher (tc and IdComprobante) in
 // that agenda are deleted and the new one is written, in one transaction of the shared
 // connection; on any failure neither happens. Answers true when both were done.

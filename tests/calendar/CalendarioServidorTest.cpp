@@ -4,7 +4,9 @@
 // told to the operator, reminders are found on every day of the month, and the entries the program
 // writes as statement texts land on the day they name.
 #include "base/Paths.h"
+#include "base/Clock.h"
 #include "calendar/AgendaGlobal.h"
+#include "calendar/OrdenesEnCalendario.h"
 #include "calendar/Proveedores.h"
 #include "calendar/Rt_Agenda.h"
 #include "calendar/frmEditEvent.h"
@@ -30,7 +32,8 @@ namespace calendarioservidor {
 
 QDateTime dt(int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
 
-// The calendar tables as a SQL Server company database declares them; a save of the subject
+// The calendar tables as a SQL Server company database declares them (voucher types and numbers
+// compared without their trailing blanks, as the server compares text); a save of the subject
 // "rechazado" breaks a constraint (error 547).
 const char* kTablas =
     "CREATE TABLE CalendarEvents (EventID INTEGER PRIMARY KEY, Subject NVARCHAR(255) DEFAULT '' "
@@ -40,13 +43,18 @@ const char* kTablas =
     "IsReminder INT DEFAULT 0, ReminderMinutesBeforeStart INT DEFAULT 15, RemainderSoundFile NVARCHAR(255) DEFAULT '', "
     "RecurrenceState INT DEFAULT 0, RecurrencePatternID INT DEFAULT 0, RExceptionStartTimeOrig DATETIME, "
     "RExceptionEndTimeOrig DATETIME, ISRecurrenceExceptionDeleted INT, CustomPropertiesXMLData NVARCHAR(4000) DEFAULT '', "
-    "CustomIconsIDs NVARCHAR(4000) DEFAULT '', ScheduleID INT DEFAULT 0, TC NVARCHAR(4), IdComprobante NVARCHAR(13), "
+    "CustomIconsIDs NVARCHAR(4000) DEFAULT '', ScheduleID INT DEFAULT 0, TC NVARCHAR(4) COLLATE RTRIM, "
+    "IdComprobante NVARCHAR(13) COLLATE RTRIM, "
     "Mantenimiento NVARCHAR(25), Cuenta NVARCHAR(15), NombreAgenda NVARCHAR(50) DEFAULT '');"
     "CREATE TABLE CalendarRecurrencePatterns (RecurrencePatternID INTEGER PRIMARY KEY, MasterEventID INT DEFAULT 0, "
     "EventStartTime DATETIME, EventDuration INT DEFAULT 0, PatternStartDate DATETIME, PatternEndMethod INT DEFAULT 0, "
     "PatternEndDate DATETIME, PatternEndAfterOccurrences INT DEFAULT 0, OptionsData1 INT DEFAULT 0, "
     "OptionsData2 INT DEFAULT 0, OptionsData3 INT DEFAULT 0, OptionsData4 INT DEFAULT 0, "
-    "CustomPropertiesXMLData NVARCHAR(4000) DEFAULT '');";
+    "CustomPropertiesXMLData NVARCHAR(4000) DEFAULT '');"
+    "CREATE TABLE V_MV_CPTE (ID INTEGER PRIMARY KEY, TC NVARCHAR(4) COLLATE RTRIM, IDCOMPROBANTE NVARCHAR(13) COLLATE RTRIM, "
+    "FECHAESTINICIO DATETIME, "
+    "NOMBRE NVARCHAR(100), SUCURSALCUENTA NVARCHAR(6), COMENTARIOS NVARCHAR(4000), CODIGOMANT NVARCHAR(25), "
+    "CUENTA NVARCHAR(15));";
 
 class CalendarioServidor : public testsupport::ScriptedDialogsFixture {
 protected:
@@ -221,6 +229,65 @@ TEST_F(CalendarioServidor, AnEntryWrittenAsATextLandsOnItsDay) {
         EXPECT_EQ(valor(QStringLiteral("SELECT StartDateTime FROM CalendarEvents")).toDateTime(),
                   QDateTime(QDate(2026, 12, fecha.left(2).toInt()), QTime(10, 30)));
     }
+}
+
+// The work orders from today on placed on the calendar: their entries looked up in one statement
+// under an update lock inside the transaction that writes them, each order placed once at its start
+// (ten of its day when stored at midnight), an entry of an order in any agenda moved there with its
+// end, an order of yesterday left alone; a second run adds nothing.
+TEST_F(CalendarioServidor, WorkOrdersArePlacedOnceAndMovedUnderLock) {
+    base::Clock::setServerNow(dt(2026, 12, 15, 9, 0));
+    const auto orden = [&](const char* id, const QDateTime& inicio, const char* sucursal, const char* comentarios) {
+        ejecuta(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHAESTINICIO, NOMBRE, SUCURSALCUENTA, "
+                               "COMENTARIOS, CODIGOMANT, CUENTA) VALUES ('OT', ?, ?, 'Frío Sur', ?, ?, 'M1', '1001')"),
+                {QString::fromLatin1(id), inicio, QString::fromLatin1(sucursal), QString::fromUtf8(comentarios)});
+    };
+    orden("0001000000001", dt(2026, 12, 20), "0", " Cámara ");
+    orden("0001000000002", dt(2026, 12, 21, 15, 30), "2", "");
+    orden("0001000000003", dt(2026, 12, 22, 8, 0), "0", "Ya agendada");
+    orden("0001000000004", dt(2026, 12, 14, 8, 0), "0", "Ayer");
+    // The third order's entry, in another agenda, two hours long and at another time.
+    ejecuta(QStringLiteral("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda, TC, "
+                           "IdComprobante, RecurrenceState) VALUES ('Previa', ?, ?, 'OTRA', 'OT', '0001000000003', 0)"),
+            {dt(2026, 12, 23, 9, 0), dt(2026, 12, 23, 11, 0)});
+    const qsizetype logAntes = peer.log().size();
+    calendar::ResultadoOrdenes r = calendar::InsertarOrdenesTrabajo();
+    EXPECT_EQ(r.insertadas, 2);
+    EXPECT_EQ(r.movidas, 1);
+    EXPECT_EQ(r.errores, 0);
+    const QString log = peer.log().mid(logAntes);
+    EXPECT_TRUE(log.contains(QStringLiteral("WITH (UPDLOCK, HOLDLOCK)"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("STATEMENT Select EventID, IdComprobante")), 1);
+    const auto filas = [&] {
+        QStringList l;
+        auto cn = std::make_shared<ado::Connection>();
+        cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),
+                                                        QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"),
+                                                        QStringLiteral("EMPRESA"), peer.port()));
+        auto rs = cn->Execute(QStringLiteral(
+            "SELECT IdComprobante, NombreAgenda, Subject, Body, StartDateTime, EndDateTime, IsReminder, "
+            "ReminderMinutesBeforeStart, RecurrenceState, TC, Mantenimiento, Cuenta FROM CalendarEvents ORDER BY IdComprobante"));
+        for (; rs && !rs->Eof(); rs->MoveNext()) {
+            QStringList c;
+            for (int i = 0; i < rs->Fields().Count(); ++i) {
+                const QVariant v = rs->Fields()[i].Value();
+                c << (v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                                                         : v.toString().trimmed());
+            }
+            l << c.join(QLatin1Char('|'));
+        }
+        return l;
+    };
+    const QStringList esperadas = {
+        QStringLiteral("0001000000001|EMPRESA|Frío Sur (Cámara)|Cámara|20/12/2026 10:00|20/12/2026 10:00|1|15|0|OT|M1|1001"),
+        QStringLiteral("0001000000002|EMPRESA|Frío Sur /2 ()||21/12/2026 15:30|21/12/2026 15:30|1|15|0|OT|M1|1001"),
+        QStringLiteral("0001000000003|OTRA|Previa||22/12/2026 08:00|22/12/2026 10:00|0|15|0|OT||"),
+    };
+    EXPECT_EQ(filas().join(QLatin1Char('\n')).toStdString(), esperadas.join(QLatin1Char('\n')).toStdString());
+    r = calendar::InsertarOrdenesTrabajo();
+    EXPECT_EQ(r.insertadas + r.movidas + r.errores, 0);
+    EXPECT_EQ(filas().join(QLatin1Char('\n')).toStdString(), esperadas.join(QLatin1Char('\n')).toStdString());
+    base::Clock::reset();
 }
 
 // Moving an occurrence reads its series and the occurrence's stored exception inside the write's

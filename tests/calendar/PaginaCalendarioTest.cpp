@@ -9,6 +9,7 @@
 #include "calendar/BarraAgenda.h"
 #include "calendar/OrdenesEnCalendario.h"
 #include "calendar/PaginaCalendario.h"
+#include "calendar/Rt_Agenda.h"
 #include "calendar/SQLDataHelper.h"
 #include "calendar/frmCustomEventProperties.h"
 #include "calendar/frmEditEvent.h"
@@ -21,6 +22,10 @@
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "support/Instantanea.h"
+#include "support/SentenciasMotor.h"
+#include "platform/ado/sqlite/SqliteBackend.h"
+#include <QRegularExpression>
+#include <sqlite3.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -315,6 +320,156 @@ TEST_F(PaginaCalendarioTest, WorkOrdersFromTodayArePlacedOnceAndMovedWithTheirEn
     vista->MnuIncOT_Click();
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents")).toLongLong(), despues);
     EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+namespace {
+
+// The statements the program's connection starts while it lives.
+class SentenciasDelPrograma {
+public:
+    SentenciasDelPrograma() : m_h(dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend())->handle()) {
+        sqlite3_trace_v2(
+            m_h, SQLITE_TRACE_STMT,
+            [](unsigned, void* yo, void*, void* x) {
+                const char* t = static_cast<const char*>(x);
+                if (t && !(t[0] == '-' && t[1] == '-'))
+                    static_cast<SentenciasDelPrograma*>(yo)->m_textos << QString::fromUtf8(t);
+                return 0;
+            },
+            this);
+    }
+    ~SentenciasDelPrograma() { sqlite3_trace_v2(m_h, 0, nullptr, nullptr); }
+    int cuantas(const QString& patron) const {
+        const QRegularExpression re(patron, QRegularExpression::CaseInsensitiveOption);
+        int n = 0;
+        for (const QString& t : m_textos)
+            if (re.match(t.simplified()).hasMatch()) ++n;
+        return n;
+    }
+
+private:
+    sqlite3* m_h;
+    QStringList m_textos;
+};
+
+} // namespace
+
+// A run over many orders looks up their entries together and writes them in one transaction, not a
+// look-up and a commit per order; a second run finds them all the same way and adds nothing.
+TEST_F(PaginaCalendarioTest, WorkOrdersAreLookedUpTogetherAndWrittenInOneTransaction) {
+    const QDateTime desde(hoy(), QTime(0, 0));
+    sqlite("DELETE FROM CalendarEvents WHERE TC IN ('OT', '  OT')");
+    const int ordenes =
+        valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND FECHAESTINICIO >= ?"), {desde})
+            .toInt();
+    ASSERT_GT(ordenes, 5);
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        SentenciasDelPrograma s;
+        const calendar::ResultadoOrdenes r = calendar::InsertarOrdenesTrabajo();
+        EXPECT_EQ(r.errores, 0);
+        EXPECT_EQ(r.insertadas, vez == 0 ? ordenes : 0);
+        EXPECT_EQ(s.cuantas(QStringLiteral("^SELECT .* FROM CalendarEvents .*IdComprobante")), 1);
+        EXPECT_EQ(s.cuantas(QStringLiteral("^BEGIN")), 1);
+        EXPECT_EQ(s.cuantas(QStringLiteral("^COMMIT")), 1);
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC IN ('OT', '  OT')")).toInt(), ordenes);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+// The look-up of a full set of orders seeks them through the index of voucher type and number,
+// whatever the engine last counted of the calendar's size: a scan of the whole table for each set
+// would make a run over many orders grow with the square of the entries.
+TEST_F(PaginaCalendarioTest, TheOrdersEntriesAreSoughtThroughTheirIndex) {
+    QVariantList valores = {QStringLiteral("OT  "), QStringLiteral("  OT")};
+    for (int k = 0; k < calendar::kOrdenesPorConsulta; ++k) valores << QStringLiteral("%1").arg(k, 13, 10, QLatin1Char('0'));
+    // The engine's record of a calendar counted when it was small.
+    sqlite("ANALYZE CalendarEvents");
+    sqlite("UPDATE sqlite_stat1 SET stat = '3328 1664 2' WHERE idx = 'IX_CalendarEvents_Cpte'");
+    sqlite("UPDATE sqlite_stat1 SET stat = '3328 4 4' WHERE idx = 'IX_CalendarEvents_Range'");
+    sqlite("UPDATE sqlite_stat1 SET stat = '3328 832 4' WHERE idx = 'IX_CalendarEvents_Agenda'");
+    sqlite("ANALYZE sqlite_schema");
+    const auto sentencias = testsupport::sentenciasMotor(
+        *data::gBaseDatos().gCnn, calendar::ConsultaEntradasDeOrdenes(calendar::kOrdenesPorConsulta), valores);
+    ASSERT_EQ(sentencias.size(), 1u);
+    const QStringList plan = testsupport::planMotor(
+        dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend())->handle(), sentencias.front());
+    EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QStringLiteral("USING INDEX IX_CalendarEvents_Cpte")))
+        << plan.join(QLatin1Char(';')).toStdString();
+}
+
+// An order the database refuses to place is told to the operator with the database's message, and
+// the run goes on: the orders before and after it get their entries, as when each was written alone.
+TEST_F(PaginaCalendarioTest, AnOrderTheDatabaseRefusesIsToldAndTheOthersArePlaced) {
+    const QDateTime desde(hoy(), QTime(0, 0));
+    sqlite("DELETE FROM CalendarEvents WHERE TC IN ('OT', '  OT')");
+    const int ordenes =
+        valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND FECHAESTINICIO >= ?"), {desde})
+            .toInt();
+    ASSERT_GT(ordenes, 2);
+    const QString rechazada =
+        valor(QStringLiteral("SELECT IdComprobante FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND FECHAESTINICIO >= ? "
+                             "ORDER BY FECHAESTINICIO LIMIT 1 OFFSET ?"),
+              {desde, ordenes / 2})
+            .toString();
+    sqlite(QStringLiteral("CREATE TRIGGER rechaza_orden BEFORE INSERT ON CalendarEvents WHEN NEW.IdComprobante = '%1' "
+                          "BEGIN SELECT RAISE(ABORT, 'Entrada rechazada por la base'); END")
+               .arg(rechazada));
+    const calendar::ResultadoOrdenes r = calendar::InsertarOrdenesTrabajo();
+    EXPECT_EQ(r.errores, 1);
+    EXPECT_EQ(r.insertadas, ordenes - 1);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions().front().prompt.contains(QStringLiteral("Entrada rechazada por la base")))
+        << dlg->questions().front().prompt.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC IN ('OT', '  OT')")).toInt(), ordenes - 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE IdComprobante = ?"), {rechazada}).toInt(), 0);
+    sqlite("DROP TRIGGER rechaza_orden");
+}
+
+// A transaction the database undoes itself (as on a full disk or a lost link) ends the run with one
+// message: its orders are not placed and not counted, the calendar is left consistent, and a run
+// afterwards places them all.
+TEST_F(PaginaCalendarioTest, ARunWhoseTransactionTheDatabaseUndoesEndsAndPlacesNothingOfIt) {
+    const QDateTime desde(hoy(), QTime(0, 0));
+    sqlite("DELETE FROM CalendarEvents WHERE TC IN ('OT', '  OT')");
+    const int ordenes =
+        valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND FECHAESTINICIO >= ?"), {desde})
+            .toInt();
+    const QString media =
+        valor(QStringLiteral("SELECT IdComprobante FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND FECHAESTINICIO >= ? "
+                             "ORDER BY FECHAESTINICIO LIMIT 1 OFFSET ?"),
+              {desde, ordenes / 2})
+            .toString();
+    sqlite(QStringLiteral("CREATE TRIGGER deshace_orden BEFORE INSERT ON CalendarEvents WHEN NEW.IdComprobante = '%1' "
+                          "BEGIN SELECT RAISE(ROLLBACK, 'La base deshizo la transacción'); END")
+               .arg(media));
+    calendar::ResultadoOrdenes r = calendar::InsertarOrdenesTrabajo();
+    EXPECT_EQ(r.insertadas, 0);
+    EXPECT_GE(r.errores, 1);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions().front().prompt.contains(QStringLiteral("La base deshizo la transacción")));
+    EXPECT_EQ(data::gBaseDatos().gCnn->TransactionLevel(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC IN ('OT', '  OT')")).toInt(), 0);
+    sqlite("DROP TRIGGER deshace_orden");
+    r = calendar::InsertarOrdenesTrabajo();
+    EXPECT_EQ(r.insertadas, ordenes);
+    EXPECT_EQ(r.errores, 0);
+}
+
+// The entry written for many orders in a row is the entry the shared routine builds for one.
+TEST(EventoAgenda, TheStatementForManyIsTheOneBuiltForEach) {
+    QString sentencia;
+    QVariantList valores;
+    ASSERT_TRUE(Rt_Agenda::InsertarEventoAgenda(QStringLiteral("Frío Sur (Cámara)"), QStringLiteral(" Cámara "),
+                                                QStringLiteral("05/03/2026 10:00:00"), QStringLiteral("QUORVEL"),
+                                                QStringLiteral("OT"), QStringLiteral("0001000000001"),
+                                                QStringLiteral(" M1 "), QStringLiteral("1001"), true, sentencia, &valores));
+    EXPECT_EQ(Rt_Agenda::SentenciaEventoAgenda(), sentencia);
+    EXPECT_EQ(Rt_Agenda::ValoresEventoAgenda(QStringLiteral("Frío Sur (Cámara)"), QStringLiteral(" Cámara "),
+                                             QDateTime(QDate(2026, 3, 5), QTime(10, 0)), QStringLiteral("QUORVEL"),
+                                             QStringLiteral("OT"), QStringLiteral("0001000000001"), QStringLiteral(" M1 "),
+                                             QStringLiteral("1001")),
+              valores);
 }
 
 TEST(AsuntoOrden, BranchAndComments) {

@@ -512,3 +512,69 @@ TEST(RecurrenceGenerated, DailyAndWeeklySeriesInFourZonesAgreeWithADayByDayExpan
         }
     }
 }
+
+// The days a series touches over a page of days, found in one expansion, are the days that reading
+// each day alone finds an occurrence on, for every kind of rule and end.
+TEST(Recurrence, DaysWithOccurrencesAreTheDaysEachDayAloneFinds) {
+    struct Caso {
+        const char* nombre;
+        PatternPtr p;
+    };
+    const auto con = [](PatternPtr p, QTime hora, int minutos, int fin = EndNone, int veces = 10, QDate hasta = QDate()) {
+        p->setStartTime(hora);
+        p->setDuration(minutos);
+        p->setEndMethod(fin);
+        p->setEndAfterOccurrences(veces);
+        p->setEndDate(hasta);
+        return p;
+    };
+    const Caso casos[] = {
+        {"daily every 3", con(pattern(RecurrenceDaily, d(2024, 11, 2), 3), QTime(9, 0), 60)},
+        {"weekly every 2, Tue and Thu, counted",
+         con(pattern(RecurrenceWeekly, d(2025, 1, 7), 2, DayMask::Tuesday | DayMask::Thursday), QTime(9, 0), 60,
+             EndAfterOccurrences, 30)},
+        {"monthly on the 31st", con(pattern(RecurrenceMonthly, d(2024, 1, 31), 1, 0, 31), QTime(10, 0), 30)},
+        {"last Friday", con(pattern(RecurrenceMonthNth, d(2024, 6, 1), 1, DayMask::Friday, 1, WhichLast), QTime(8, 0), 45)},
+        {"yearly", con(pattern(RecurrenceYearly, d(2020, 3, 1), 1, 0, 15, 1, 3), QTime(8, 0), 45)},
+        {"over midnight", con(pattern(RecurrenceDaily, d(2025, 2, 20), 2), QTime(23, 30), 150)},
+        {"over two days", con(pattern(RecurrenceWeekly, d(2025, 2, 3), 1, DayMask::Monday), QTime(12, 0), 60 * 50)},
+        {"without length, ends on a date",
+         con(pattern(RecurrenceDaily, d(2025, 2, 25), 1), QTime(0, 0), 0, EndByDate, 10, d(2025, 3, 18))},
+        {"every work day", con(pattern(RecurrenceWeekly, d(2025, 1, 1), 1, DayMask::WeekDay), QTime(7, 0), 30)},
+    };
+    const QDate primero(2025, 2, 22), ultimo(2025, 4, 7);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QSet<QDate> esperados;
+        for (QDate x = primero; x <= ultimo; x = x.addDays(1))
+            if (!c.p->occurrenceStarts(QDateTime(x, QTime(0, 0)), QDateTime(x.addDays(1), QTime(0, 0)), 1).isEmpty())
+                esperados.insert(x);
+        const qint64 antes = RecurrencePattern::expansions();
+        EXPECT_EQ(c.p->daysWithOccurrences(primero, ultimo), esperados);
+        EXPECT_LE(RecurrencePattern::expansions() - antes, 1);
+    }
+}
+
+// A series read for a day is kept for the days around it: the next day, the week and the date
+// picker's page read from it without expanding the rule again, until the rule changes; the same
+// series read again from the store (a new object with the same rule) finds it too.
+TEST(Recurrence, OccurrencesAreKeptForTheDaysAroundUntilTheRuleChanges) {
+    PatternPtr p = pattern(RecurrenceDaily, d(2025, 2, 1), 2);
+    p->setStartTime(QTime(7, 43)); // a rule of its own: what other tests expanded is kept too
+    const auto dia = [&](const QDate& x) {
+        return datesOf(p->occurrenceStarts(QDateTime(x, QTime(0, 0)), QDateTime(x.addDays(1), QTime(0, 0))));
+    };
+    const qint64 antes = RecurrencePattern::expansions();
+    EXPECT_EQ(dia(d(2025, 3, 11)), QList<QDate>{d(2025, 3, 11)});
+    EXPECT_EQ(dia(d(2025, 3, 12)), QList<QDate>{});
+    EXPECT_EQ(p->daysWithOccurrences(d(2025, 2, 22), d(2025, 4, 7)).size(), 22);
+    EXPECT_EQ(RecurrencePattern::expansions() - antes, 1);
+    PatternPtr leida = pattern(RecurrenceDaily, d(2025, 2, 1), 2);
+    leida->setStartTime(QTime(7, 43));
+    EXPECT_EQ(leida->daysWithOccurrences(d(2025, 3, 1), d(2025, 3, 31)).size(), 16);
+    EXPECT_EQ(RecurrencePattern::expansions() - antes, 1);
+    p->setInterval(3);
+    EXPECT_EQ(dia(d(2025, 3, 12)), QList<QDate>{d(2025, 3, 12)});
+    EXPECT_EQ(dia(d(2025, 3, 11)), QList<QDate>{});
+    EXPECT_EQ(RecurrencePattern::expansions() - antes, 2);
+}

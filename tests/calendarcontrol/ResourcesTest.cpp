@@ -3,6 +3,7 @@
 #include "TestProvider.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/DatePicker.h"
+#include "platform/calendarcontrol/RecurrencePattern.h"
 #include "platform/calendarcontrol/ResourcesManager.h"
 #include "support/TestSupport.h"
 #include "base/Clock.h"
@@ -97,6 +98,63 @@ TEST(DatePicker, FollowsTheCalendarMarksBusyDaysAndShowsTheChosenDay) {
     EXPECT_EQ(c.activeView().days(), QList<QDate>{QDate(2025, 4, 2)});
     c.setViewType(MonthView);
     EXPECT_EQ(picker.monthShown(), 4);
+    base::Clock::reset();
+}
+
+// The picker's bold days of a page with several series: each series expanded once for the page (not
+// once for each of its days), and the days bold those that reading each day alone finds busy.
+TEST(DatePicker, ExpandsEachSeriesOnceForItsPage) {
+    base::Clock::setWorkstationNow(at(8));
+    TestProvider p;
+    p.put(QStringLiteral("Visita"), at(10), at(11));
+    CalendarControl c;
+    c.setCustomProvider(&p);
+    c.dataProvider()->setConnectionString(QStringLiteral("Provider=Custom;"));
+    ASSERT_TRUE(c.dataProvider()->open());
+    struct Serie {
+        int tipo, intervalo, mascara, minutos;
+        QTime hora;
+    };
+    // Every second week on Tuesdays and Thursdays; every third day; the last Friday of each month;
+    // every day at 23:30 for two hours (into the next day); every work day without length.
+    const Serie series[] = {{RecurrenceWeekly, 2, DayMask::Tuesday | DayMask::Thursday, 60, QTime(9, 0)},
+                            {RecurrenceDaily, 3, 0, 30, QTime(14, 0)},
+                            {RecurrenceMonthNth, 1, DayMask::Friday, 45, QTime(8, 0)},
+                            {RecurrenceDaily, 1, 0, 120, QTime(23, 30)},
+                            {RecurrenceWeekly, 1, DayMask::WeekDay, 0, QTime(7, 0)}};
+    for (const Serie& s : series) {
+        EventPtr m = c.dataProvider()->createNewEvent();
+        m->setSubject(QStringLiteral("Serie"));
+        m->setStartTime(QDateTime(QDate(2025, 2, 3), s.hora));
+        m->setEndTime(QDateTime(QDate(2025, 2, 3), s.hora).addSecs(s.minutos * 60));
+        PatternPtr pat = m->makeRecurring();
+        pat->setRecurrenceType(s.tipo);
+        pat->setInterval(s.intervalo);
+        pat->setDayMask(s.mascara);
+        pat->setWhichDay(WhichLast);
+        pat->setEndMethod(EndByDate);
+        pat->setEndDate(QDate(2025, 3, 20));
+        m->updateRecurrence(pat);
+        ASSERT_TRUE(c.dataProvider()->addEvent(m));
+    }
+    c.activeView().showDay(kDay);
+    DatePicker picker;
+    const qint64 antes = RecurrencePattern::expansions();
+    picker.attachToCalendar(&c);
+    EXPECT_LE(RecurrencePattern::expansions() - antes, qint64(std::size(series)));
+    // Each day of the page read alone, as a day of the calendar is.
+    QSet<QDate> esperados;
+    const QDate primero(2025, 3, 1);
+    for (QDate d = primero.addDays(-7); d < primero.addDays(31 + 7); d = d.addDays(1))
+        for (const EventPtr& e : c.dataProvider()->retrieveDayEvents(d))
+            if (e->recurrenceState() != RecurrenceMaster ||
+                !e->recurrencePattern()
+                     ->occurrenceStarts(QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0)), 1)
+                     .isEmpty())
+                esperados.insert(d);
+    EXPECT_EQ(picker.busyDays(), esperados);
+    EXPECT_TRUE(picker.busyDays().contains(QDate(2025, 3, 20)));
+    EXPECT_FALSE(picker.busyDays().contains(QDate(2025, 3, 22)));
     base::Clock::reset();
 }
 

@@ -3,7 +3,10 @@
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
+#include <QHash>
+#include <QScopedValueRollback>
 #include <QTextCharFormat>
+#include <vector>
 #include <QTimer>
 
 namespace calendarcontrol {
@@ -15,7 +18,9 @@ DatePicker::DatePicker(QWidget* parent) : QCalendarWidget(parent) {
     setFirstDayOfWeek(Qt::Monday);
     connect(this, &QCalendarWidget::clicked, this, &DatePicker::onDateChosen);
     connect(this, &QCalendarWidget::activated, this, &DatePicker::onDateChosen);
-    connect(this, &QCalendarWidget::currentPageChanged, this, [this](int, int) { refreshFormats(); });
+    connect(this, &QCalendarWidget::currentPageChanged, this, [this](int, int) {
+        if (!m_deferRefresh) refreshFormats();
+    });
 }
 
 void DatePicker::attachToCalendar(CalendarControl* calendar) {
@@ -45,6 +50,7 @@ void DatePicker::onCalendarChanged() {
     setFirstDayOfWeek(Qt::DayOfWeek(fdw == 1 ? 7 : qBound(1, fdw - 1, 6)));
     const QList<QDate> days = m_calendar->activeView().days();
     if (!days.isEmpty() && !m_syncing) {
+        const QScopedValueRollback<bool> once(m_deferRefresh, true);
         const QDate mid = days.at(days.size() / 2);
         if (mid.year() != yearShown() || mid.month() != monthShown()) setCurrentPage(mid.year(), mid.month());
         const QSignalBlocker block(this);
@@ -53,13 +59,16 @@ void DatePicker::onCalendarChanged() {
                             ? m_calendar->activeView().selection().begin.date()
                             : days.first());
     }
-    refreshFormats();
+    if (!m_deferRefresh) refreshFormats();
 }
 
 void DatePicker::onDateChosen(const QDate& d) {
     if (!m_calendar || !d.isValid()) return;
     m_syncing = true;
-    m_calendar->activeView().showDay(d, true);
+    {
+        const QScopedValueRollback<bool> once(m_deferRefresh, true);
+        m_calendar->activeView().showDay(d, true);
+    }
     m_syncing = false;
     refreshFormats();
 }
@@ -76,21 +85,33 @@ void DatePicker::refreshFormats() {
     if (data->isOpen()) {
         const QDate from = first.addDays(-7), to = first.addDays(first.daysInMonth() + 7);
         data->prefetchDays(from, to.addDays(-1));
+        // A day with an entry is busy; so is a day a series is listed on that one of its
+        // occurrences touches. Each series is expanded once over the whole page, not once a day.
+        std::vector<std::pair<PatternPtr, QList<QDate>>> series;
+        QHash<const RecurrencePattern*, size_t> index;
         for (QDate d = from; d < to; d = d.addDays(1)) {
-            bool busy = false;
             for (const EventPtr& e : data->retrieveDayEvents(d)) {
                 if (e->recurrenceState() != RecurrenceMaster) {
-                    busy = true;
-                    break;
+                    m_busy.insert(d);
+                    continue;
                 }
                 const PatternPtr p = e->recurrencePattern();
-                if (p &&
-                    !p->occurrenceStarts(QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0)), 1).isEmpty()) {
-                    busy = true;
-                    break;
+                if (!p) continue;
+                auto it = index.constFind(p.get());
+                if (it == index.constEnd()) {
+                    it = index.insert(p.get(), series.size());
+                    series.push_back({p, {}});
                 }
+                series[*it].second << d;
             }
-            if (busy) m_busy.insert(d);
+        }
+        for (const auto& [p, dias] : series) {
+            bool pending = false;
+            for (const QDate& d : dias) pending = pending || !m_busy.contains(d);
+            if (!pending) continue;
+            const QSet<QDate> touched = p->daysWithOccurrences(dias.first(), dias.last());
+            for (const QDate& d : dias)
+                if (touched.contains(d)) m_busy.insert(d);
         }
     }
     QTextCharFormat bold;

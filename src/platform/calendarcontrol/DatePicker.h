@@ -34,6 +34,9 @@ private:
     QSet<QDate> m_busy;
     QList<QDate> m_shown;
     bool m_syncing = false;
+    // A change of the page or of the calendar's days inside another one: the outer one reads the
+    // busy days once, at its end.
+    bool m_deferRefresh = false;
     bool m_refreshQueued = false;
 };
 

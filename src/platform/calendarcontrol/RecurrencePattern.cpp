@@ -1,4 +1,7 @@
 #include "platform/calendarcontrol/RecurrencePattern.h"
+#include <QHash>
+#include <atomic>
+#include <mutex>
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/Recurrence.h"
 #include <QHash>
@@ -229,23 +232,162 @@ QString RecurrencePattern::ruleText() const {
     return rule;
 }
 
+namespace {
+std::atomic<qint64> g_expansions{0};
+} // namespace
+
+qint64 RecurrencePattern::expansions() { return g_expansions.load(); }
+
+namespace {
+// The expansions kept by rule, whichever object asked: the occurrences are a function of the rule's
+// fields alone. Bounded: past the bound it starts again.
+struct KeptExpansions {
+    std::mutex lock;
+    QHash<QByteArray, std::shared_ptr<const void>> byRule;
+};
+KeptExpansions& keptExpansions() {
+    static KeptExpansions k;
+    return k;
+}
+QByteArray ruleBytes(const std::vector<qint64>& key) {
+    return QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size() * sizeof(qint64)));
+}
+} // namespace
+
+std::shared_ptr<const RecurrencePattern::Expanded> RecurrencePattern::keptExpansion(const std::vector<qint64>& key) {
+    KeptExpansions& k = keptExpansions();
+    std::lock_guard<std::mutex> g(k.lock);
+    return std::static_pointer_cast<const Expanded>(k.byRule.value(ruleBytes(key)));
+}
+
+void RecurrencePattern::keepExpansion(const std::shared_ptr<const Expanded>& e) {
+    constexpr qsizetype kBound = 20000;
+    KeptExpansions& k = keptExpansions();
+    std::lock_guard<std::mutex> g(k.lock);
+    if (k.byRule.size() >= kBound) k.byRule.clear();
+    k.byRule.insert(ruleBytes(e->key), e);
+}
+
 QList<QDateTime> RecurrencePattern::occurrenceStarts(const QDateTime& from, const QDateTime& to, int limit) const {
+    QList<QDateTime> out;
+    walk(from, to, limit, [&](const QDate& day, const QTime& time, qint64) {
+        // An occurrence in the hour a spring-forward change skips shows at the first valid time
+        // after the gap; it is still one of the series' occurrences.
+        out << localFromWallClock(day, time);
+    });
+    return out;
+}
+
+QSet<QDate> RecurrencePattern::daysWithOccurrences(const QDate& first, const QDate& last) const {
+    QSet<QDate> out;
+    if (!first.isValid() || !last.isValid() || last < first) return out;
+    const qint64 durSecs = qint64(qMax(0, m_duration)) * 60;
+    // A day holds an occurrence that overlaps it as the occurrence itself is read over that one
+    // day: one with a length that runs into it, one without whose start lies in it.
+    walk(QDateTime(first, QTime(0, 0)), QDateTime(last.addDays(1), QTime(0, 0)), 100000,
+         [&](const QDate& day, const QTime&, qint64 s) {
+             for (QDate d = qMax(first, day); d <= last; d = d.addDays(1)) {
+                 const qint64 f = wallSecs(d), t = f + 86400;
+                 if (s >= t) break;
+                 if (!(durSecs > 0 ? s + durSecs > f : s >= f)) break;
+                 out.insert(d);
+             }
+         });
+    return out;
+}
+
+std::vector<qint64> RecurrencePattern::ruleKey() const {
+    return {m_startTime.isValid() ? m_startTime.msecsSinceStartOfDay() : -1,
+            m_duration,
+            m_startDate.isValid() ? m_startDate.toJulianDay() : -1,
+            m_endMethod,
+            m_endDate.isValid() ? m_endDate.toJulianDay() : -1,
+            m_occurrences,
+            m_type,
+            m_everyWorkDay ? 1 : 0,
+            m_interval,
+            m_dayMask,
+            m_dayOfMonth,
+            m_which,
+            m_month};
+}
+
+void RecurrencePattern::walk(const QDateTime& from, const QDateTime& to, int limit,
+                             const std::function<void(const QDate&, const QTime&, qint64)>& take) const {
     // Everything is compared as wall-clock readings: a range may begin or end at a local midnight
     // that a daylight-saving change skips, and an occurrence may fall in the skipped hour; neither
     // is a valid QDateTime, yet both name their day and time.
-    QList<QDateTime> out;
-    if (!m_startDate.isValid() || !hasWallClock(to) || limit <= 0) return out;
-    if (m_endMethod == EndByDate && m_endDate.isValid() && m_endDate < m_startDate) return out;
+    if (!m_startDate.isValid() || !hasWallClock(to) || limit <= 0) return;
+    if (m_endMethod == EndByDate && m_endDate.isValid() && m_endDate < m_startDate) return;
     const QTime startTime = m_startTime.isValid() ? m_startTime : QTime(0, 0);
     const qint64 startW = wallSecs(m_startDate) + startTime.msecsSinceStartOfDay() / 1000;
     const qint64 durSecs = qint64(qMax(0, m_duration)) * 60;
     const bool hasFrom = hasWallClock(from);
     const qint64 fromW = wallSecs(from), toW = wallSecs(to);
-    if (toW <= startW) return out;
+    if (toW <= startW) return;
+
+    // A range of days or weeks (what the views, the date picker and the reminders ask for) is
+    // answered from the occurrences kept for a range around it: every occurrence that overlaps the
+    // range asked for overlaps the kept one, in the same order, so the answer is the same.
+    constexpr qint64 kMargin = 42 * 86400, kLongest = 400 * 86400;
+    const bool keepable = hasFrom && toW > fromW && toW - fromW <= kLongest;
+    if (keepable) {
+        const std::vector<qint64> key = ruleKey();
+        const auto covers = [&](const std::shared_ptr<const Expanded>& x) {
+            return x && x->key == key && fromW >= x->fromW && toW <= x->toW;
+        };
+        // A series read again from the store (every read of the calendar makes its objects anew)
+        // finds what the same rule gave before.
+        if (!covers(m_expanded)) m_expanded = keptExpansion(key);
+        if (!covers(m_expanded)) {
+            auto fresh = std::make_shared<Expanded>();
+            fresh->key = key;
+            fresh->fromW = fromW - kMargin;
+            fresh->toW = toW + kMargin;
+            bool whole = true;
+            expand(
+                fresh->fromW, fresh->toW, true, startW, startTime, durSecs,
+                [&](const QDate& d, const QTime& t, qint64 s) {
+                    fresh->occurrences.push_back({d, t, s});
+                    return true;
+                },
+                &whole);
+            if (!whole) {
+                m_expanded.reset();
+                expand(fromW, toW, true, startW, startTime, durSecs,
+                       [&, taken = 0](const QDate& d, const QTime& t, qint64 s) mutable {
+                           take(d, t, s);
+                           return ++taken < limit;
+                       });
+                return;
+            }
+            m_expanded = std::move(fresh);
+            keepExpansion(m_expanded);
+        }
+        int taken = 0;
+        for (const Occurrence& o : m_expanded->occurrences) {
+            if (o.wall >= toW) break;
+            if (durSecs > 0 ? o.wall + durSecs > fromW : o.wall >= fromW) {
+                take(o.day, o.time, o.wall);
+                if (++taken >= limit) break;
+            }
+        }
+        return;
+    }
+    expand(fromW, toW, hasFrom, startW, startTime, durSecs,
+           [&, taken = 0](const QDate& d, const QTime& t, qint64 s) mutable {
+               take(d, t, s);
+               return ++taken < limit;
+           });
+}
+
+void RecurrencePattern::expand(qint64 fromW, qint64 toW, bool hasFrom, qint64 startW, const QTime& startTime, qint64 durSecs,
+                               const std::function<bool(const QDate&, const QTime&, qint64)>& take, bool* whole) const {
+    ++g_expansions;
 
     const QByteArray rule = ruleText().toLatin1();
     icalrecurrencetype r = icalrecurrencetype_from_string(rule.constData());
-    if (r.freq == ICAL_NO_RECURRENCE) return out;
+    if (r.freq == ICAL_NO_RECURRENCE) return;
     // Weeks are counted from Monday whatever the mask. libical counts the weeks of a rule on
     // Sunday alone from Sunday when the series starts on another weekday, so such a rule is
     // iterated from its first Sunday (the last day of the start's week), which is its first
@@ -257,7 +399,7 @@ QList<QDateTime> RecurrencePattern::occurrenceStarts(const QDateTime& from, cons
     }
     IterHolder h;
     h.it = icalrecur_iterator_new(r, toIcal(iterDate, startTime));
-    if (!h.it) return out;
+    if (!h.it) return;
 
     const bool counted = m_endMethod == EndAfterOccurrences;
     const int count = qMax(1, m_occurrences);
@@ -271,7 +413,8 @@ QList<QDateTime> RecurrencePattern::occurrenceStarts(const QDateTime& from, cons
     }
     int n = 0;
     // A safety bound: no rule the editor can make needs more steps than this for one range.
-    for (int steps = 0; steps < 2000000; ++steps) {
+    int steps = 0;
+    for (; steps < 2000000; ++steps) {
         const icaltimetype t = icalrecur_iterator_next(h.it);
         if (icaltime_is_null_time(t)) break;
         const QDate day(t.year, t.month, t.day);
@@ -282,15 +425,10 @@ QList<QDateTime> RecurrencePattern::occurrenceStarts(const QDateTime& from, cons
         if (s >= toW) break;
         const qint64 e = s + durSecs;
         const bool overlaps = !hasFrom || (durSecs > 0 ? e > fromW : s >= fromW);
-        if (overlaps) {
-            // An occurrence in the hour a spring-forward change skips shows at the first valid
-            // time after the gap; it is still one of the series' occurrences.
-            out << localFromWallClock(day, time);
-            if (out.size() >= limit) break;
-        }
+        if (overlaps && !take(day, time, s)) break;
         if (counted && n >= count) break;
     }
-    return out;
+    if (whole) *whole = steps < 2000000;
 }
 
 QDateTime RecurrencePattern::firstOccurrenceStart() const {

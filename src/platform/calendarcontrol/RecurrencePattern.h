@@ -22,6 +22,10 @@
 #include "platform/calendarcontrol/CustomProperties.h"
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <QTime>
 
 namespace calendarcontrol {
@@ -99,6 +103,11 @@ public:
     QString ruleText() const;
     // The original start of every occurrence that overlaps [from, to), in order; at most `limit`.
     QList<QDateTime> occurrenceStarts(const QDateTime& from, const QDateTime& to, int limit = 100000) const;
+    // The days from `first` to `last` that an occurrence overlaps, each day read as
+    // occurrenceStarts reads the range of that one day; one expansion for the whole range.
+    QSet<QDate> daysWithOccurrences(const QDate& first, const QDate& last) const;
+    // How many times a rule has been expanded in this process (tests of how often a view expands).
+    static qint64 expansions();
     // The first occurrence's start, and the last one's (invalid when the series has no end or
     // no occurrence).
     QDateTime firstOccurrenceStart() const;
@@ -111,6 +120,33 @@ public:
 
 private:
     RecurrencePattern() = default;
+    // The occurrences that overlap [from, to), in order, at most `limit`: each handed over as its
+    // wall-clock day, time and reading in seconds.
+    void walk(const QDateTime& from, const QDateTime& to, int limit,
+              const std::function<void(const QDate&, const QTime&, qint64)>& take) const;
+    // The rule's occurrences that overlap [fromW, toW) (wall-clock seconds; without `hasFrom`, all
+    // from the first), in order, until `take` answers false; `whole` tells whether the safety bound
+    // on the steps cut it short.
+    void expand(qint64 fromW, qint64 toW, bool hasFrom, qint64 startW, const QTime& startTime, qint64 durSecs,
+                const std::function<bool(const QDate&, const QTime&, qint64)>& take, bool* whole = nullptr) const;
+    // The rule as its fields stand: a change to any of them makes the kept occurrences stale.
+    std::vector<qint64> ruleKey() const;
+    // The occurrences of the last range expanded (somewhat wider than the range asked for), kept
+    // while the rule is unchanged: the views, the date picker's page and the next day or week read
+    // from them instead of expanding the rule again.
+    struct Occurrence {
+        QDate day;
+        QTime time;
+        qint64 wall;
+    };
+    struct Expanded {
+        std::vector<qint64> key;
+        qint64 fromW = 0, toW = 0;
+        std::vector<Occurrence> occurrences;
+    };
+    mutable std::shared_ptr<const Expanded> m_expanded;
+    static std::shared_ptr<const Expanded> keptExpansion(const std::vector<qint64>& key);
+    static void keepExpansion(const std::shared_ptr<const Expanded>& e);
     int m_id = 0;
     int m_masterEventId = 0;
     QTime m_startTime{9, 0};
