@@ -117,6 +117,9 @@ struct Caso {
     Luego luego;
     std::unique_ptr<Reloj> reloj;
     std::vector<qint64> disparos; // when it fired, from the start of the operation
+    // Just before and just after the program's restart: a loaded machine may take the process off
+    // the processor between the restart and the clock's reading.
+    qint64 reiniciadoAntes = -1;
     qint64 reiniciado = -1;
 
     std::string texto() const {
@@ -179,6 +182,7 @@ TEST(Cede, AHeldTimerFiresOnceAfterTheOperationAndThenKeepsItsIntervalAndKind) {
             case Luego::Nada: break;
             case Luego::Parado: c.reloj->para(); break;
             case Luego::Reiniciado:
+                c.reiniciadoAntes = cronometro.elapsed();
                 c.reloj->reinicia(c.ms, c.tipo);
                 c.reiniciado = cronometro.elapsed();
                 break;
@@ -208,8 +212,10 @@ TEST(Cede, AHeldTimerFiresOnceAfterTheOperationAndThenKeepsItsIntervalAndKind) {
             continue;
         }
         // Once: as the operation ends, or when the program's restart made it due.
-        const qint64 debido = c.luego == Luego::Reiniciado ? std::max(fin, c.reiniciado + c.intervalo()) : fin;
-        EXPECT_GE(c.disparos.front(), debido - c.temprano());
+        const bool reiniciado = c.luego == Luego::Reiniciado;
+        const qint64 debidoDesde = reiniciado ? std::max(fin, c.reiniciadoAntes + c.intervalo()) : fin;
+        const qint64 debido = reiniciado ? std::max(fin, c.reiniciado + c.intervalo()) : fin;
+        EXPECT_GE(c.disparos.front(), debidoDesde - c.temprano());
         EXPECT_LE(c.disparos.front(), debido + c.tarde());
         if (!c.repite()) {
             EXPECT_EQ(c.disparos.size(), 1u) << "a single shot ran again";
@@ -223,8 +229,11 @@ TEST(Cede, AHeldTimerFiresOnceAfterTheOperationAndThenKeepsItsIntervalAndKind) {
         // A repeating timer keeps its phase: a first run a loaded machine made late is followed by
         // the next one on schedule, that much sooner.
         const qint64 paso = c.disparos[1] - c.disparos[0];
-        const qint64 retraso = std::max<qint64>(0, c.disparos[0] - debido);
-        EXPECT_GE(paso, c.intervalo() - c.temprano() - retraso);
+        const qint64 retraso = std::max<qint64>(0, c.disparos[0] - debidoDesde);
+        // Qt sets the next run from when the first one came due, not from when a loaded machine ran
+        // it: a coarse first run due early by its kind's allowance and run late looks on time, and
+        // the next may come due early by the allowance again.
+        EXPECT_GE(paso, c.intervalo() - 2 * c.temprano() - retraso);
         EXPECT_LE(paso, c.intervalo() + c.tarde());
     }
 }
