@@ -127,19 +127,9 @@ void agregaUsados(QSet<QString>& usados, const QString& tabla, bool porClave, co
                              "SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ? AND "
                              "SUBSTRING(IDCOMPROBANTE,5,8) >= ?")
                   .arg(tabla);
-        // The key is the branch, the number and the letter: the keys from the branch and number up
-        // to the next branch are a range of the table's key, which the engine seeks instead of
-        // reading every voucher of the type (a million-task company's work orders: a fifth of a
-        // second for each new order). The conditions on the parts still choose the rows.
-        static const QRegularExpression cuatroCifras(QStringLiteral("^[0-9]{4}$"));
-        if (desde.size() == 8 && cuatroCifras.match(suc).hasMatch()) {
-            sql += QStringLiteral(" AND IDCOMPROBANTE >= ?");
-            valores << suc + desde;
-            if (const int siguiente = suc.toInt() + 1; siguiente <= 9999) {
-                sql += QStringLiteral(" AND IDCOMPROBANTE < ?");
-                valores << QStringLiteral("%1").arg(siguiente, 4, 10, QLatin1Char('0'));
-            }
-        }
+        // The engine seeks the key's range instead of reading every voucher of the type (a
+        // million-task company's work orders: a fifth of a second for each new order).
+        if (desde.size() == 8) sql += RangoDeSucursal(suc, desde, valores);
     } else {
         sql = QStringLiteral("SELECT NUMERO AS NRO FROM %1 WHERE TC IN (?, ?) AND SUCURSAL = ? AND LETRA = ? AND NUMERO >= ?")
                   .arg(tabla);
@@ -312,6 +302,21 @@ Eleccion eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, Q
 
 } // namespace
 
+QString RangoDeSucursal(const QString& sucursal, const QString& desde, QVariantList& valores) {
+    // The keys whose first four characters are a branch of four digits lie, as text in any
+    // collation, from the branch (and number) up to the next branch: a range of the table's key,
+    // which the engine seeks. The conditions on the parts still choose the rows.
+    static const QRegularExpression cuatroCifras(QStringLiteral("^[0-9]{4}$"));
+    if (!cuatroCifras.match(sucursal).hasMatch()) return QString();
+    QString sql = QStringLiteral(" AND IDCOMPROBANTE >= ?");
+    valores << sucursal + desde;
+    if (const int siguiente = sucursal.toInt() + 1; siguiente <= 9999) {
+        sql += QStringLiteral(" AND IDCOMPROBANTE < ?");
+        valores << QStringLiteral("%1").arg(siguiente, 4, 10, QLatin1Char('0'));
+    }
+    return sql;
+}
+
 QString LetrasValidas() { return QStringLiteral("A,B,C,E,R,X,M"); }
 
 bool EsLetraValida(const QString& letra) { return letra.size() == 1 && QStringLiteral("ABCERXM").contains(letra.toUpper()); }
@@ -374,10 +379,13 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
                 const bool existe = HayFila(rs);
                 cierra(rs);
                 if (!existe) return;
+                QVariantList valores = inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Letra};
+                const QString rango = RangoDeSucursal(Sucursal, QString(), valores);
                 rs = abre(QStringLiteral("SELECT MAX(idcomprobante) AS ULTIMO FROM %1 WHERE TC IN (?, ?) AND "
                                          "SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?")
-                              .arg(tabla),
-                          inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Letra});
+                                  .arg(tabla) +
+                              rango,
+                          valores);
                 if (HayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull())
                     ultimo = texto(rs, QStringLiteral("ULTIMO"));
                 cierra(rs);
@@ -410,9 +418,12 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
             });
             if (tc == QLatin1String("CBFP")) {
                 paso(R, [&] {
+                    QVariantList valores = inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Letra};
+                    const QString rango = RangoDeSucursal(Sucursal, QString(), valores);
                     auto rs = abre(QStringLiteral("SELECT MAX(idcomprobante) AS ULTIMO FROM V_MV_CPTE WHERE TC IN (?, ?) "
-                                                  "AND SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?"),
-                                   inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Letra});
+                                                  "AND SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?") +
+                                       rango,
+                                   valores);
                     if (HayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull()) {
                         const QString parte = base::Mid(texto(rs, QStringLiteral("ULTIMO")), 5, 8);
                         if (monto(Numero) <= monto(parte)) Numero = ocho(monto(parte) + 1);
@@ -694,9 +705,12 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         letra = letra.trimmed().toUpper();
         QString claim = ocho(base::Val(saltaUsados(TC, suc, num, letra, true)));
         if (MayorDeSucursal && base::Val(claim) != base::Val(num)) {
+            QVariantList valores = inhouse::FormasCodigo(tcNum) + QVariantList{suc};
+            const QString rango = RangoDeSucursal(suc, QString(), valores);
             auto rs = abre(QStringLiteral("SELECT MAX(SUBSTRING(IDCOMPROBANTE, 5, 8)) AS ULTIMO FROM V_MV_CPTE WHERE TC IN "
-                                          "(?, ?) AND SUBSTRING(IDCOMPROBANTE, 1, 4) = ?"),
-                           inhouse::FormasCodigo(tcNum) + QVariantList{suc});
+                                          "(?, ?) AND SUBSTRING(IDCOMPROBANTE, 1, 4) = ?") +
+                               rango,
+                           valores);
             const double ultimo = HayFila(rs) ? base::Val(texto(rs, QStringLiteral("ULTIMO")).trimmed()) : 0;
             cierra(rs);
             claim = ocho(base::Val(saltaUsados(TC, suc, ocho(ultimo + 1), letra, true)));

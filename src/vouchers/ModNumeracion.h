@@ -65,6 +65,13 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
 bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero, QString& Letra, QString& Mensaje,
                            const QString& UNegocio = QString(), bool SinAlias = false, bool MayorDeSucursal = false);
 
+// A voucher key is its branch (4 digits), number (8) and letter. For a statement that picks a
+// branch's keys by parts of the key (which no index serves), the condition on the key itself that
+// holds the same keys, from the branch's number `desde` on (8 digits) or the whole branch (empty):
+// " AND IDCOMPROBANTE >= ?" and, below the last branch, " AND IDCOMPROBANTE < ?" (the next branch),
+// their values appended to `valores`. Empty, adding nothing, for a branch that is not four digits.
+QString RangoDeSucursal(const QString& sucursal, const QString& desde, QVariantList& valores);
+
 // The letter of a sales voucher from the issuer's and the customer's VAT conditions.
 QString LetraComprobante(const QString& CondIvaEmisor, const QString& CondIvaCliente);
 

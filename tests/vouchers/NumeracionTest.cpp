@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vouchers;
 using namespace voucherstest;
 
@@ -432,5 +434,78 @@ TEST_F(Numeracion, TheNumbersInUseAreSoughtFromTheBranchAndNumberOn) {
         const QString plan = testsupport::planMotor(db, {leidas.front(), {}}).join(QLatin1Char('|'));
         EXPECT_TRUE(plan.contains(QLatin1String("IDCOMPROBANTE>")) && plan.contains(QLatin1String("IDCOMPROBANTE<")))
             << plan.toStdString();
+    }
+}
+
+TEST_F(Numeracion, EveryLookUpOfABranchsHighestKeySeeksTheKeysRange) {
+    // The highest key of a branch (of the stock vouchers, of the receipts with an entry, of the
+    // orders when a schedule's order is numbered past the branch's highest) is read from the key's
+    // range of the branch, not from every voucher of the type: the same number as before, with the
+    // other branches and letters stored beside it.
+    auto* motor = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend());
+    ASSERT_NE(motor, nullptr);
+    sqlite3* db = motor->handle();
+    const struct {
+        const char* nombre;
+        std::function<void()> prepara;
+        std::function<QString()> numera;
+        const char* numero;
+    } casos[] = {
+        {"a stock voucher whose proposed number is taken",
+         [&] {
+             libro({.codigo = "AJP", .ultimo = 5});
+             sqlite("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE) VALUES ('AJP', '000100000005X'), ('AJP', "
+                    "'000100000009X'), ('AJP', '000200000050X'), ('AJP', '000100000099A'), ('AJN', '000100000070X')");
+         },
+         [&] { return propone("AJP").num; }, "00000010"},
+        {"a receipt whose proposed number has an entry",
+         [&] {
+             libro({.codigo = "CBFP", .ultimo = 5});
+             asiento("CBFP", "0001", "00000005", "X", 1, 3);
+             comprobante("CBFP", "000100000020X");
+             comprobante("CBFP", "000200000090X");
+             comprobante("CBFP", "000100000095A");
+         },
+         [&] { return propone("CBFP").num; }, "00000021"},
+        {"an order claimed past the branch's highest, whatever its letter",
+         [&] {
+             libro({.codigo = "OT", .ultimo = 5});
+             sqlite("DELETE FROM V_MV_CPTE WHERE TC = 'OT'");
+             comprobante("OT", "000100000005X");
+             comprobante("OT", "000100000030A");
+             comprobante("OT", "000200000090X");
+         },
+         [&] {
+             QString s, n, l, m;
+             ado::Transaction tx(data::gBaseDatos().gCnn);
+             const bool ok = ReclamaNroComprobante("OT", s, n, l, m, QString(), false, true);
+             return ok ? n : m;
+         },
+         "00000031"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.prepara();
+        QStringList leidas;
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* p, void*) {
+                char* t = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+                const QString sql = QString::fromUtf8(t ? t : "");
+                sqlite3_free(t);
+                if (sql.contains(QLatin1String("MAX(")) && sql.contains(QLatin1String("SUBSTRING(IDCOMPROBANTE")))
+                    static_cast<QStringList*>(ctx)->append(sql);
+                return 0;
+            },
+            &leidas);
+        const QString numero = c.numera();
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        EXPECT_EQ(numero, c.numero);
+        ASSERT_FALSE(leidas.isEmpty());
+        for (const QString& sql : leidas) {
+            const QString plan = testsupport::planMotor(db, {sql, {}}).join(QLatin1Char('|'));
+            EXPECT_TRUE(plan.contains(QLatin1String("IDCOMPROBANTE>")) && plan.contains(QLatin1String("IDCOMPROBANTE<")))
+                << sql.toStdString() << "\n" << plan.toStdString();
+        }
     }
 }

@@ -67,10 +67,13 @@ QString numeroStock(const QString& TC, const QString& Sucursal, const QString& L
     const bool tomado = HayFila(usado);
     cierra(usado);
     if (!tomado) return Sucursal + numero + Letra;
+    QVariantList valores = inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Letra};
+    const QString rango = RangoDeSucursal(Sucursal, QString(), valores);
     auto ultimo = abre(QStringLiteral("SELECT MAX(IDCOMPROBANTE) AS ULTIMO From V_MV_STOCK") + pista +
                            QStringLiteral("WHERE TC IN (?, ?) AND SUBSTRING(IDCOMPROBANTE, 1, 4)= ? AND "
-                                          "SUBSTRING(IDCOMPROBANTE, 13, 1)= ?"),
-                       inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Letra});
+                                          "SUBSTRING(IDCOMPROBANTE, 13, 1)= ?") +
+                           rango,
+                       valores);
     if (!ultimo) {
         Mensaje = QStringLiteral("No se pudo leer la numeración de los comprobantes de stock");
         return {};
