@@ -57,11 +57,7 @@ struct EntradaDeOrden {
 };
 
 // Voucher numbers compare as the server compares text: without regard to case or trailing blanks.
-QString claveComprobante(const QString& id) {
-    QString k = id;
-    while (k.endsWith(QLatin1Char(' '))) k.chop(1);
-    return k.toUpper();
-}
+QString claveComprobante(const QString& id) { return base::RTrim(id).toUpper(); }
 
 // A transaction of the run is committed once it has lasted this long: the write lock is held about
 // that long at most, and the work is kept as it goes. Each commit of a big company file waits for

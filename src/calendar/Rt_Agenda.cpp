@@ -159,10 +159,12 @@ QString SentenciaEventoAgenda() {
 QVariantList ValoresEventoAgenda(const QString& Asunto, const QString& Detalle, const QDateTime& Inicio,
                                  const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
                                  const QString& Mantenimiento, const QString& Cuenta) {
-    // In the order of armaSentencia's placeholders.
-    return {NombreAgenda, Asunto, Detalle,       Inicio,
-            Inicio,       TC,     IdComprobante, inhouse::gUtil().CodigoFijo(Mantenimiento.trimmed(), 25),
-            Cuenta};
+    // The values in the order of the statement's placeholders, as the statement itself takes them.
+    QVariantList valores;
+    armaSentencia({NombreAgenda, Asunto, Detalle, TC, IdComprobante,
+                   inhouse::gUtil().CodigoFijo(Mantenimiento.trimmed(), 25), Cuenta},
+                  Inicio, &valores);
+    return valores;
 }
 
 bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const QString& FechaHora,
