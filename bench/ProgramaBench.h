@@ -2,9 +2,12 @@
 // What the benchmarks of the whole program (the main window on a big company) share: a step timed
 // in milliseconds, and the engine's log folded back before each timed step.
 #include "BenchSupport.h"
+#include "app/Inicio.h"
+#include "app/frmMain.h"
 #include "base/Paths.h"
 #include "base/ScriptedDialogs.h"
 #include "data/DB_Dll.h"
+#include "main/Instalacion.h"
 #include "platform/ado/sqlite/SqliteBackend.h"
 
 #include <QElapsedTimer>
@@ -34,12 +37,27 @@ inline double ms(const std::function<void()>& f) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The main window as the program makes it on the big company, for its administrator: made and linked
+// to its pages, not yet loaded (its Form_Load is the caller's, timed or not). The program is
+// installed first (agenda_main::InstalaPrograma), with any page of the caller's own.
+inline std::unique_ptr<app::frmMain> ventanaPrincipal() {
+    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"));
+    auto w = std::make_unique<app::frmMain>();
+    agenda_main::EnlazaVentanaPrincipal(*w);
+    return w;
+}
+
+// The company's embedded engine, when the company is on it.
+inline sqlite3* motor() {
+    auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend());
+    return b ? b->handle() : nullptr;
+}
+
 // The engine's log folded back into the company file before each timed step, the action and its
 // bare routine alike: otherwise the commit that finds the log past its limit folds it, inside
 // whichever of the two happens to reach it, and one of them pays for the writes of the steps before.
 inline void registroVacio() {
-    if (auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend()))
-        sqlite3_wal_checkpoint_v2(b->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (sqlite3* db = motor()) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 } // namespace bench

@@ -303,9 +303,7 @@ int main(int argc, char** argv) {
     calendar::PaginaCalendario* vista = nullptr;
     app::setConstructorPaginaAgenda(
         [&vista](QWidget* p, app::PaginaAgenda& c) { vista = agenda_main::ArmaPaginaAgenda(p, c); });
-    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"));
-    auto w = std::make_unique<app::frmMain>();
-    agenda_main::EnlazaVentanaPrincipal(*w);
+    auto w = bench::ventanaPrincipal();
     w->Form_Load();
     w->setGeometry(0, 0, 1280, 800);
     w->show();

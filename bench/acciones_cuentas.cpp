@@ -67,10 +67,7 @@ void hastaOcioso() { bench::hastaOcioso(3); }
 
 using bench::ms;
 
-sqlite3* motor() {
-    auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend());
-    return b ? b->handle() : nullptr;
-}
+using bench::motor;
 
 using bench::registroVacio;
 
@@ -99,9 +96,7 @@ int main(int argc, char** argv) {
     base::ScriptedDialogs* dlg = nullptr;
     const QString carpeta = bench::preparaEmpresaGrande(dir.path(), &tareas, &dlg);
     agenda_main::InstalaPrograma();
-    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"));
-    auto w = std::make_unique<app::frmMain>();
-    agenda_main::EnlazaVentanaPrincipal(*w);
+    auto w = bench::ventanaPrincipal();
     QElapsedTimer inicio;
     inicio.start();
     w->Form_Load();

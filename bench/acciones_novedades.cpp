@@ -126,10 +126,7 @@ double cpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-sqlite3* motor() {
-    auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend());
-    return b ? b->handle() : nullptr;
-}
+using bench::motor;
 
 } // namespace
 
@@ -142,9 +139,7 @@ int main(int argc, char** argv) {
     base::ScriptedDialogs* dlg = nullptr;
     const QString carpeta = bench::preparaEmpresaGrande(dir.path(), &tareas, &dlg);
     agenda_main::InstalaPrograma();
-    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"));
-    auto w = std::make_unique<app::frmMain>();
-    agenda_main::EnlazaVentanaPrincipal(*w);
+    auto w = bench::ventanaPrincipal();
     w->Form_Load();
     w->setGeometry(0, 0, 1280, 800);
     w->show();

@@ -699,9 +699,7 @@ int main(int argc, char** argv) {
     g_dlg = dialogos.get();
     base::setDialogs(std::move(dialogos));
     agenda_main::InstalaPrograma();
-    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"));
-    auto w = std::make_unique<app::frmMain>();
-    agenda_main::EnlazaVentanaPrincipal(*w);
+    auto w = bench::ventanaPrincipal();
     w->Form_Load();
     w->setGeometry(0, 0, 1280, 800);
     w->show();
