@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace vouchers;
@@ -28,6 +29,29 @@ protected:
         Propuesta p{suc, QString(), letra, QString()};
         Obtener_Nro_Comprobante_Contable(tc, p.suc, p.num, p.letra, p.modifica, fecha, unegocio, p.hasta);
         return p;
+    }
+    // The statements the company's engine ran during `f` whose text holds `marca` (each of them).
+    static QStringList sentenciasDurante(const QStringList& marcas, const std::function<void()>& f) {
+        auto* motor = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend());
+        if (!motor) return {QStringLiteral("(not the embedded engine)")};
+        struct Traza {
+            QStringList marcas, leidas;
+        } traza{marcas, {}};
+        sqlite3_trace_v2(
+            motor->handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* p, void*) {
+                char* t = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+                const QString sql = QString::fromUtf8(t ? t : "");
+                sqlite3_free(t);
+                auto* tr = static_cast<Traza*>(ctx);
+                if (std::all_of(tr->marcas.begin(), tr->marcas.end(), [&](const QString& m) { return sql.contains(m); }))
+                    tr->leidas.append(sql);
+                return 0;
+            },
+            &traza);
+        f();
+        sqlite3_trace_v2(motor->handle(), 0, nullptr, nullptr);
+        return traza.leidas;
     }
     Propuesta propone(QString tc, bool controla = true, const QString& unegocio = QString()) {
         Propuesta p;
@@ -416,19 +440,9 @@ TEST_F(Numeracion, TheNumbersInUseAreSoughtFromTheBranchAndNumberOn) {
                "IDCOMPROBANTE < '000100000100X')");
         for (const QString& k : QString::fromLatin1(c.claves).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             comprobante("OT", k);
-        QStringList leidas;
-        sqlite3_trace_v2(
-            db, SQLITE_TRACE_STMT,
-            [](unsigned, void* ctx, void* p, void*) {
-                char* t = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-                const QString sql = QString::fromUtf8(t ? t : "");
-                sqlite3_free(t);
-                if (sql.contains(QLatin1String("AS NRO FROM V_MV_CPTE"))) static_cast<QStringList*>(ctx)->append(sql);
-                return 0;
-            },
-            &leidas);
-        const QString propuesta = propone("OT").num;
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        QString propuesta;
+        const QStringList leidas =
+            sentenciasDurante({QStringLiteral("AS NRO FROM V_MV_CPTE")}, [&] { propuesta = propone("OT").num; });
         EXPECT_EQ(propuesta, c.propuesta);
         ASSERT_EQ(leidas.size(), 1);
         const QString plan = testsupport::planMotor(db, {leidas.front(), {}}).join(QLatin1Char('|'));
@@ -486,20 +500,9 @@ TEST_F(Numeracion, EveryLookUpOfABranchsHighestKeySeeksTheKeysRange) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         c.prepara();
-        QStringList leidas;
-        sqlite3_trace_v2(
-            db, SQLITE_TRACE_STMT,
-            [](unsigned, void* ctx, void* p, void*) {
-                char* t = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-                const QString sql = QString::fromUtf8(t ? t : "");
-                sqlite3_free(t);
-                if (sql.contains(QLatin1String("MAX(")) && sql.contains(QLatin1String("SUBSTRING(IDCOMPROBANTE")))
-                    static_cast<QStringList*>(ctx)->append(sql);
-                return 0;
-            },
-            &leidas);
-        const QString numero = c.numera();
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        QString numero;
+        const QStringList leidas = sentenciasDurante({QStringLiteral("MAX("), QStringLiteral("SUBSTRING(IDCOMPROBANTE")},
+                                                     [&] { numero = c.numera(); });
         EXPECT_EQ(numero, c.numero);
         ASSERT_FALSE(leidas.isEmpty());
         for (const QString& sql : leidas) {
