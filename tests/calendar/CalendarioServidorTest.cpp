@@ -96,19 +96,13 @@ protected:
 
     // A value read on a connection of its own.
     QVariant valor(const QString& sql, const QVariantList& params = {}) {
-        auto cn = std::make_shared<ado::Connection>();
-        cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),
-                                                        QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"),
-                                                        QStringLiteral("EMPRESA"), peer.port()));
+        auto cn = testsupport::conexionAlPeer(peer);
         auto rs = cn->Execute(sql, params);
         return rs && !rs->Eof() ? rs->Fields()[0].Value() : QVariant();
     }
     // A statement of another workstation: a connection of its own.
     void otroPuesto(const QString& sql) {
-        auto cn = std::make_shared<ado::Connection>();
-        cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),
-                                                        QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"),
-                                                        QStringLiteral("EMPRESA"), peer.port()));
+        auto cn = testsupport::conexionAlPeer(peer);
         cn->Execute(sql);
     }
     void ejecuta(const QString& sql, const QVariantList& params = {}) {
@@ -260,10 +254,7 @@ TEST_F(CalendarioServidor, WorkOrdersArePlacedOnceAndMovedUnderLock) {
     EXPECT_EQ(log.count(QStringLiteral("STATEMENT Select EventID, IdComprobante")), 1);
     const auto filas = [&] {
         QStringList l;
-        auto cn = std::make_shared<ado::Connection>();
-        cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),
-                                                        QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"),
-                                                        QStringLiteral("EMPRESA"), peer.port()));
+        auto cn = testsupport::conexionAlPeer(peer);
         auto rs = cn->Execute(QStringLiteral(
             "SELECT IdComprobante, NombreAgenda, Subject, Body, StartDateTime, EndDateTime, IsReminder, "
             "ReminderMinutesBeforeStart, RecurrenceState, TC, Mantenimiento, Cuenta FROM CalendarEvents ORDER BY IdComprobante"));
