@@ -14,6 +14,44 @@ bool esCaracterPalabra(QChar c) {
 
 namespace {
 
+// A word starts with a letter, "_", "@" or "#", as both engines read one; "$" and the digits only
+// continue a word. Elsewhere "$" is a sign of its own, so "$FROM" is "$" and the keyword FROM.
+bool empiezaPalabra(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#');
+}
+
+bool esHexadecimal(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+// Where a number that starts at i ends, as both engines read one: digits with a fraction and an
+// exponent, or "0x" and hexadecimal digits. What follows is a token of its own: "1e5MA_CUENTAS" is
+// 1e5 and the word MA_CUENTAS, "0xMA_CUENTAS" an empty binary and MA_CUENTAS.
+qsizetype finDeNumero(const QString& s, qsizetype i) {
+    const qsizetype n = s.size();
+    if (s[i] == QLatin1Char('0') && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+        qsizetype j = i + 2;
+        while (j < n && esHexadecimal(s[j])) ++j;
+        return j;
+    }
+    qsizetype j = i;
+    while (j < n && s[j].isDigit()) ++j;
+    if (j < n && s[j] == QLatin1Char('.')) {
+        ++j;
+        while (j < n && s[j].isDigit()) ++j;
+    }
+    if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
+        qsizetype k = j + 1;
+        if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-'))) ++k;
+        if (k < n && s[k].isDigit()) {
+            j = k;
+            while (j < n && s[j].isDigit()) ++j;
+        }
+    }
+    return j;
+}
+
 // Copies a quoted run starting at i (the opening character) into out; answers the index after it.
 // A doubled closing character stands for itself; an unclosed run takes the rest of the text.
 qsizetype copiaCitado(const QString& s, qsizetype i, QChar cierre, QString& out) {
@@ -113,14 +151,13 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             i = fin + 1;
             ultimo = QStringLiteral("]");
         } else if (c.isDigit()) {
-            // A number ends where its digits end: the engines read "1MA_CUENTAS" as 1 followed by
-            // the word MA_CUENTAS, so the word after the digits is looked at on its own.
-            qsizetype fin = i;
-            while (fin < s.size() && (s[fin].isDigit() || s[fin] == QLatin1Char('.'))) ++fin;
+            // The engines read "1MA_CUENTAS" as 1 followed by the word MA_CUENTAS, so the word
+            // after a number is looked at on its own.
+            const qsizetype fin = finDeNumero(s, i);
             out += s.mid(i, fin - i);
             ultimo = s.mid(i, fin - i);
             i = fin;
-        } else if (esCaracterPalabra(c)) {
+        } else if (empiezaPalabra(c)) {
             qsizetype fin = i;
             while (fin < s.size() && esCaracterPalabra(s[fin])) ++fin;
             const QString palabra = s.mid(i, fin - i);
@@ -295,7 +332,10 @@ QString MotivoCondicionInvalida(const QString& condicion) {
         } else if (c == QLatin1Char(')')) {
             if (--parentesis < 0) return QStringLiteral("cierra un paréntesis que no abrió");
             ++i;
-        } else if (esCaracterPalabra(c)) {
+        } else if (c.isDigit()) {
+            // "1UNION" is the number 1 and the word UNION to both engines.
+            i = finDeNumero(condicion, i);
+        } else if (empiezaPalabra(c)) {
             qsizetype fin = i;
             while (fin < n && esCaracterPalabra(condicion[fin])) ++fin;
             const QString palabra = condicion.mid(i, fin - i);

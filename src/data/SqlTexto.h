@@ -8,7 +8,7 @@
 
 namespace data::sqltexto {
 
-// Word characters: letters, digits, "_", "@", "#", "$".
+// Word characters: letters, digits, "_", "@", "#", "$" (a word starts with a letter, "_", "@" or "#").
 bool esCaracterPalabra(QChar c);
 // Calls visita for each word of the code.
 void RecorrePalabras(const QString& sql, const std::function<void(const QString&)>& visita);

@@ -66,6 +66,19 @@ const CasoSeguridad kNoAdministrador[] = {
      "SELECT * FROM [X]]MA_CUENTAS] JOIN \"Y\"\"MA_CUENTAS\" ON 1=1"},
     {"numero pegado a un nombre", false, "SELECT 1MA_CUENTAS FROM V_TA_TECNICOS WHERE X = 2.5V_TA_CAJAS",
      "SELECT 1SS_MA_CUENTAS FROM V_TA_TECNICOS WHERE X = 2.5SS_V_TA_CAJAS"},
+    // "$" starts no word and a number ends where its form ends, so the keyword or name after
+    // them is read on its own, as the engines read it.
+    {"signo pegado a FROM antes de un literal", false,
+     "SELECT 1$FROM 'MA_CUENTAS' m WHERE EXISTS (SELECT 1 $FROM 'V_TA_CAJAS')",
+     "SELECT 1$FROM 'SS_MA_CUENTAS' m WHERE EXISTS (SELECT 1 $FROM 'SS_V_TA_CAJAS')"},
+    {"signo pegado a un nombre", false, "SELECT * FROM V_TA_TECNICOS, $MA_CUENTAS", "SELECT * FROM V_TA_TECNICOS, $SS_MA_CUENTAS"},
+    {"numero con exponente o hexadecimal pegado a un nombre", false,
+     "SELECT 1e5MA_CUENTAS, 2.5E-3V_TA_CAJAS, 0xV_TA_DEPOSITO, 0xAV_TA_FAMILIAS FROM X",
+     "SELECT 1e5SS_MA_CUENTAS, 2.5E-3SS_V_TA_CAJAS, 0xSS_V_TA_DEPOSITO, 0xASS_V_TA_FAMILIAS FROM X"},
+    {"cifra que no es digito pegada a un nombre", false, "SELECT * FROM V_TA_TECNICOS, \u00b2MA_CUENTAS",
+     "SELECT * FROM V_TA_TECNICOS, \u00b2SS_MA_CUENTAS"},
+    {"signo dentro de un nombre es del nombre", false, "SELECT * FROM MA$CUENTAS, MA_CUENTAS$",
+     "SELECT * FROM MA$CUENTAS, MA_CUENTAS$"},
     {"asientos en un valor no apaga la restriccion", false, "SELECT * FROM MA_CUENTAS WHERE OBS = 'MV_ASIENTOS'",
      "SELECT * FROM SS_MA_CUENTAS WHERE OBS = 'MV_ASIENTOS'"},
 };

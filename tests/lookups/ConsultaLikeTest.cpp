@@ -122,6 +122,11 @@ TEST_F(ConsultaLikeTest, DefinitionConditionIsOnlyACondition) {
         {"V_R10", "CODIGO IN (SELECT CODIGO INTO #T FROM MA_CUENTAS)", "INTO"},
         {"V_R11", "1=0 EXCEPT SELECT 1", "EXCEPT"},
         {"V_R12", "X IN (SELECT ` \"a ` FROM MA_CUENTAS)", "`"},
+        // A keyword glued to a number or a "$" is still that keyword to the engines.
+        {"V_R13", "1=1UNION SELECT Password FROM TA_USUARIOS", "UNION"},
+        {"V_R14", "1=0 OR 1.5e1UNION SELECT 1", "UNION"},
+        {"V_R15", "X = $UNION SELECT 1", "UNION"},
+        {"V_R16", "X = 0x1FINTO #T", "INTO"},
     };
     for (const Caso& c : rechazadas) {
         dlg->clear();
