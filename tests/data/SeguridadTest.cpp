@@ -71,6 +71,8 @@ const CasoSeguridad kNoAdministrador[] = {
     {"signo pegado a FROM antes de un literal", false,
      "SELECT 1$FROM 'MA_CUENTAS' m WHERE EXISTS (SELECT 1 $FROM 'V_TA_CAJAS')",
      "SELECT 1$FROM 'SS_MA_CUENTAS' m WHERE EXISTS (SELECT 1 $FROM 'SS_V_TA_CAJAS')"},
+    {"exponente pegado a FROM antes de un literal", false, "SELECT 1e5FROM 'MA_CUENTAS' WHERE 2.5E+1JOIN 'V_TA_CAJAS'",
+     "SELECT 1e5FROM 'SS_MA_CUENTAS' WHERE 2.5E+1JOIN 'SS_V_TA_CAJAS'"},
     {"signo pegado a un nombre", false, "SELECT * FROM V_TA_TECNICOS, $MA_CUENTAS", "SELECT * FROM V_TA_TECNICOS, $SS_MA_CUENTAS"},
     {"numero con exponente o hexadecimal pegado a un nombre", false,
      "SELECT 1e5MA_CUENTAS, 2.5E-3V_TA_CAJAS, 0xV_TA_DEPOSITO, 0xAV_TA_FAMILIAS FROM X",
