@@ -20,7 +20,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -82,13 +84,25 @@ protected:
         t->start();
         return t;
     }
-    // The window manager frames the window (title bar and borders beyond its own area).
+    // The window manager frames the window (title bar and borders beyond its own area): it states
+    // the frame's margins on the window (_NET_FRAME_EXTENTS), read here from the window system. Qt's
+    // own copy (frameGeometry(), QWindow::frameMargins()) is read once; on a loaded machine it can
+    // be read before the manager framed the window and then report no frame for good.
     static bool enmarcada(QWidget& v) {
+        const QString id = QString::number(v.winId());
+        static const QRegularExpression margenes(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)"));
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 20000 && v.frameGeometry().size() == v.geometry().size())
+        while (t.elapsed() < 20000) {
             QApplication::processEvents(QEventLoop::AllEvents, 50);
-        return v.frameGeometry().size() != v.geometry().size();
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+            if (!xprop.waitForFinished(5000)) continue;
+            const auto m = margenes.match(QString::fromLatin1(xprop.readAllStandardOutput()));
+            if (m.hasMatch() && (m.captured(1).toInt() + m.captured(2).toInt() + m.captured(3).toInt() + m.captured(4).toInt()) > 0)
+                return true;
+        }
+        return false;
     }
 };
 
