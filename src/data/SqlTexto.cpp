@@ -52,6 +52,22 @@ qsizetype finDeNumero(const QString& s, qsizetype i) {
     return j;
 }
 
+// Where an Access date literal that opens at i ("#31/12/2026#", "#2026-12-31 10:00#") ends, just after
+// its closing "#", or -1 when the "#" opens none. The embedded engine reads one as a date wherever it
+// stands, so what follows it is a token of its own; a "#" that opens none starts a temporary table's name.
+// Only digits, separators, blanks and the "T" of a time can make a date, so no name hides inside one.
+qsizetype finDeFechaNumeral(const QString& s, qsizetype i) {
+    const qsizetype fin = s.indexOf(QLatin1Char('#'), i + 1);
+    if (fin <= i + 1 || fin - i >= 32) return -1;
+    for (qsizetype k = i + 1; k < fin; ++k) {
+        const QChar c = s[k];
+        if (!(c.isDigit() || c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char(':') ||
+              c == QLatin1Char('.') || c == QLatin1Char('T')))
+            return -1;
+    }
+    return fin + 1;
+}
+
 // Copies a quoted run starting at i (the opening character) into out; answers the index after it.
 // A doubled closing character stands for itself; an unclosed run takes the rest of the text.
 qsizetype copiaCitado(const QString& s, qsizetype i, QChar cierre, QString& out) {
@@ -150,6 +166,11 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             out += QLatin1Char('[') + reemplazo(nombre) + QLatin1Char(']');
             i = fin + 1;
             ultimo = QStringLiteral("]");
+        } else if (c == QLatin1Char('#') && finDeFechaNumeral(s, i) > 0) {
+            const qsizetype fin = finDeFechaNumeral(s, i);
+            out += s.mid(i, fin - i);
+            ultimo = QStringLiteral("'"); // a date is a literal to the engine
+            i = fin;
         } else if (c.isDigit()) {
             // The engines read "1MA_CUENTAS" as 1 followed by the word MA_CUENTAS, so the word
             // after a number is looked at on its own.
@@ -332,6 +353,8 @@ QString MotivoCondicionInvalida(const QString& condicion) {
         } else if (c == QLatin1Char(')')) {
             if (--parentesis < 0) return QStringLiteral("cierra un paréntesis que no abrió");
             ++i;
+        } else if (c == QLatin1Char('#') && finDeFechaNumeral(condicion, i) > 0) {
+            i = finDeFechaNumeral(condicion, i);
         } else if (c.isDigit()) {
             // "1UNION" is the number 1 and the word UNION to both engines.
             i = finDeNumero(condicion, i);

@@ -127,6 +127,7 @@ TEST_F(ConsultaLikeTest, DefinitionConditionIsOnlyACondition) {
         {"V_R14", "1=0 OR 1.5e1UNION SELECT 1", "UNION"},
         {"V_R15", "X = $UNION SELECT 1", "UNION"},
         {"V_R16", "X = 0x1FINTO #T", "INTO"},
+        {"V_R17", "F = #31/12/2026#UNION SELECT 1", "UNION"},
     };
     for (const Caso& c : rechazadas) {
         dlg->clear();
