@@ -97,8 +97,16 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
     // The last token of the code (a word in upper case or a punctuation mark), to tell where a
     // quoted literal stands for a table.
     QString ultimo;
+    // An ODBC escape's braces, and the FN or OJ after its "{", are taken out before the embedded
+    // engine reads the statement ("FROM {fn 'MA_CUENTAS'}" is "FROM 'MA_CUENTAS'" to it), so they
+    // leave the last token as it was.
+    bool llaveAbierta = false;
     while (i < s.size()) {
         const QChar c = s[i];
+        const bool trasLlave = llaveAbierta;
+        const bool comentario = i + 1 < s.size() && ((c == QLatin1Char('-') && s[i + 1] == QLatin1Char('-')) ||
+                                                     (c == QLatin1Char('/') && s[i + 1] == QLatin1Char('*')));
+        if (!c.isSpace() && !comentario) llaveAbierta = c == QLatin1Char('{');
         if (c == QLatin1Char('\'')) {
             // The embedded engine takes a literal where a table name goes ("FROM 'MA_CUENTAS'",
             // "JOIN N'X'", "FROM A, 'B'", "FROM ('B')", "main.'B'") for that table: there it is a
@@ -186,11 +194,13 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             // The N of a Unicode literal (N'...') is part of the literal, not a token of its own.
             const bool prefijoN = fin < s.size() && s[fin] == QLatin1Char('\'') &&
                                   palabra.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
-            if (!prefijoN) ultimo = palabra.toUpper();
+            const bool escape = trasLlave && (palabra.compare(QLatin1String("FN"), Qt::CaseInsensitive) == 0 ||
+                                              palabra.compare(QLatin1String("OJ"), Qt::CaseInsensitive) == 0);
+            if (!prefijoN && !escape) ultimo = palabra.toUpper();
             i = fin;
         } else {
             out += c;
-            if (!c.isSpace()) ultimo = QString(c);
+            if (!c.isSpace() && c != QLatin1Char('{') && c != QLatin1Char('}')) ultimo = QString(c);
             ++i;
         }
     }

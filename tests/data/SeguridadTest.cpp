@@ -83,6 +83,8 @@ const CasoSeguridad kNoAdministrador[] = {
      "SELECT * FROM X WHERE F = #1/1/2020#MA_CUENTAS OR G = #2020-01-01T10:00#V_TA_CAJAS",
      "SELECT * FROM X WHERE F = #1/1/2020#SS_MA_CUENTAS OR G = #2020-01-01T10:00#SS_V_TA_CAJAS"},
     {"tabla temporal no es una fecha", false, "SELECT * FROM #T, #MA_CUENTAS", "SELECT * FROM #T, #MA_CUENTAS"},
+    {"escape ODBC antes de un literal", false, "SELECT 1 FROM {fn 'MA_CUENTAS'} JOIN { OJ 'V_TA_CAJAS'} ON 1=1",
+     "SELECT 1 FROM {fn 'SS_MA_CUENTAS'} JOIN { OJ 'SS_V_TA_CAJAS'} ON 1=1"},
     {"signo dentro de un nombre es del nombre", false, "SELECT * FROM MA$CUENTAS, MA_CUENTAS$",
      "SELECT * FROM MA$CUENTAS, MA_CUENTAS$"},
     {"asientos en un valor no apaga la restriccion", false, "SELECT * FROM MA_CUENTAS WHERE OBS = 'MV_ASIENTOS'",
