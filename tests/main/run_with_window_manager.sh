@@ -5,7 +5,7 @@
 set -euo pipefail
 programa=$1
 shift
-for cmd in Xvfb openbox; do
+for cmd in Xvfb openbox xprop; do
   command -v "$cmd" >/dev/null || { echo "falta $cmd (scripts/install-deps --pruebas)"; exit 1; }
 done
 dir=$(mktemp -d)
@@ -25,14 +25,24 @@ for _ in $(seq 1 300); do
 done
 [ -s "$dir/pantalla" ] || { echo "Xvfb no arrancó"; cat "$dir/xvfb.log"; exit 1; }
 export DISPLAY=":$(tr -d '\n' <"$dir/pantalla")"
-HOME="$dir" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-pids+=($!)
 # A window mapped before the window manager took the display is never managed, so it may never get
-# the focus: the program starts once the manager has announced itself on the root window.
-if command -v xprop >/dev/null; then
+# the focus: the program starts once the manager has announced itself on the root window. On a
+# loaded machine the manager can fail to open a display that has just started ("Failed to open the
+# display"): it is started again, and the program never runs on a display without one.
+anunciado() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+listo=0
+for _ in 1 2 3 4 5; do
+  HOME="$dir" openbox --sm-disable >>"$dir/openbox.log" 2>&1 &
+  wm=$!
   for _ in $(seq 1 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    if anunciado; then listo=1; break; fi
+    kill -0 "$wm" 2>/dev/null || break
     sleep 0.1
   done
-fi
+  [ "$listo" = 1 ] && break
+  kill "$wm" 2>/dev/null || true
+  wait "$wm" 2>/dev/null || true
+done
+[ "$listo" = 1 ] || { echo "openbox no arrancó"; cat "$dir/openbox.log"; exit 1; }
+pids+=("$wm")
 QT_QPA_PLATFORM=xcb "$programa" "$@"
