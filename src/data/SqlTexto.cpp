@@ -1,4 +1,5 @@
 #include "data/SqlTexto.h"
+#include "platform/ado/sqlite/Translator.h"
 #include <array>
 #include <bit>
 #if defined(__SSE2__)
@@ -96,7 +97,18 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
     qsizetype i = 0;
     // The last token of the code (a word in upper case or a punctuation mark), to tell where a
     // quoted literal stands for a table.
-    QString ultimo;
+    QString ultimo, penultimo;
+    const auto pone = [&](const QString& t) {
+        penultimo = ultimo;
+        ultimo = t;
+    };
+    // A table hint's group ("WITH (NOLOCK)", a bare "(NOLOCK)") is dropped before the embedded engine
+    // reads the statement, so what follows it follows what stood before the group (and its WITH).
+    struct Grupo {
+        QString antes;
+        bool pista = false;
+    };
+    QList<Grupo> grupos;
     // An ODBC escape's braces, and the FN or OJ after its "{", are taken out before the embedded
     // engine reads the statement ("FROM {fn 'MA_CUENTAS'}" is "FROM 'MA_CUENTAS'" to it), so they
     // leave the last token as it was.
@@ -123,7 +135,7 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             } else {
                 out += literal;
             }
-            ultimo = QStringLiteral("'");
+            pone(QStringLiteral("'"));
         } else if (c == QLatin1Char('"')) {
             // With quoted identifiers on (the server's default for our connections) and on the
             // embedded engine, "NAME" names a table or a column: it is one word, as [NAME] is.
@@ -147,7 +159,7 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             }
             out += QLatin1Char('"') + reemplazo(s.mid(i + 1, fin - i - 1)) + QLatin1Char('"');
             i = fin + 1;
-            ultimo = QStringLiteral("\"");
+            pone(QStringLiteral("\""));
         } else if (c == QLatin1Char('-') && i + 1 < s.size() && s[i + 1] == QLatin1Char('-')) {
             // A line comment ends at a carriage return too, as the engines read it ("\r" alone
             // separates the statements of a script).
@@ -173,18 +185,18 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             const QString nombre = s.mid(i + 1, fin - i - 1);
             out += QLatin1Char('[') + reemplazo(nombre) + QLatin1Char(']');
             i = fin + 1;
-            ultimo = QStringLiteral("]");
+            pone(QStringLiteral("]"));
         } else if (c == QLatin1Char('#') && finDeFechaNumeral(s, i) > 0) {
             const qsizetype fin = finDeFechaNumeral(s, i);
             out += s.mid(i, fin - i);
-            ultimo = QStringLiteral("'"); // a date is a literal to the engine
+            pone(QStringLiteral("'")); // a date is a literal to the engine
             i = fin;
         } else if (c.isDigit()) {
             // The engines read "1MA_CUENTAS" as 1 followed by the word MA_CUENTAS, so the word
             // after a number is looked at on its own.
             const qsizetype fin = finDeNumero(s, i);
             out += s.mid(i, fin - i);
-            ultimo = s.mid(i, fin - i);
+            pone(s.mid(i, fin - i));
             i = fin;
         } else if (empiezaPalabra(c)) {
             qsizetype fin = i;
@@ -194,13 +206,26 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             // The N of a Unicode literal (N'...') is part of the literal, not a token of its own.
             const bool prefijoN = fin < s.size() && s[fin] == QLatin1Char('\'') &&
                                   palabra.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
-            const bool escape = trasLlave && (palabra.compare(QLatin1String("FN"), Qt::CaseInsensitive) == 0 ||
-                                              palabra.compare(QLatin1String("OJ"), Qt::CaseInsensitive) == 0);
-            if (!prefijoN && !escape) ultimo = palabra.toUpper();
+            const QString mayusculas = palabra.toUpper();
+            // {fn ...}, {oj ...}, and {d '...'}, {t '...'}, {ts '...'}, which leave their literal in place.
+            const bool escape = trasLlave && (mayusculas == QLatin1String("FN") || mayusculas == QLatin1String("OJ") ||
+                                              mayusculas == QLatin1String("D") || mayusculas == QLatin1String("T") ||
+                                              mayusculas == QLatin1String("TS"));
+            if (!grupos.isEmpty() && ado::sqlite::isTableHint(mayusculas)) grupos.last().pista = true;
+            if (!prefijoN && !escape) pone(mayusculas);
             i = fin;
         } else {
             out += c;
-            if (!c.isSpace() && c != QLatin1Char('{') && c != QLatin1Char('}')) ultimo = QString(c);
+            if (c == QLatin1Char('(')) {
+                const bool trasWith = ultimo == QLatin1String("WITH") || ultimo == QLatin1String("WHITH");
+                grupos.append(Grupo{trasWith ? penultimo : ultimo});
+                pone(QString(c));
+            } else if (c == QLatin1Char(')') && !grupos.isEmpty()) {
+                const Grupo g = grupos.takeLast();
+                pone(g.pista ? g.antes : QString(c));
+            } else if (!c.isSpace() && c != QLatin1Char('{') && c != QLatin1Char('}')) {
+                pone(QString(c));
+            }
             ++i;
         }
     }

@@ -97,6 +97,10 @@ struct Program {
 std::shared_ptr<const Program> translate(const QString& sql, bool useCache = true);
 std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* schema, bool useCache = true);
 
+// Whether a word (in upper case) is one of the table hints the translation drops with its group
+// ("WITH (NOLOCK)", a bare "(UPDLOCK)" after a table).
+bool isTableHint(const QString& upperWord);
+
 // Takes the literals out of a statement's text, as the server's simple parameterisation does, so
 // statements that differ only in their values share one translation and one prepared statement:
 // `shape` is the text with each literal replaced by a placeholder that keeps its class (text,

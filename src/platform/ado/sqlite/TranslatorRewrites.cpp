@@ -15,6 +15,12 @@ static const QSet<QString>& hintWords() {
     return s;
 }
 
+} // namespace ado::sqlite::detail
+
+bool ado::sqlite::isTableHint(const QString& upperWord) { return detail::hintWords().contains(upperWord); }
+
+namespace ado::sqlite::detail {
+
 static bool hintGroup(const Node& g) {
     if (!g.group || g.kids.empty()) return false;
     bool any = false;
