@@ -17,6 +17,12 @@ using namespace calendartest;
 namespace {
 const QDate kDay(2025, 3, 11);
 QDateTime at(int h) { return QDateTime(kDay, QTime(h, 0)); }
+// The calendar on the test provider, opened.
+bool abre(CalendarControl& c, TestProvider& p) {
+    c.setCustomProvider(&p);
+    c.dataProvider()->setConnectionString(QStringLiteral("Provider=Custom;"));
+    return c.dataProvider()->open();
+}
 } // namespace
 
 TEST(Resources, CheckedResourcesShowSideBySideWithTheirSchedules) {
@@ -83,9 +89,7 @@ TEST(DatePicker, FollowsTheCalendarMarksBusyDaysAndShowsTheChosenDay) {
     TestProvider p;
     p.put(QStringLiteral("Visita"), at(10), at(11));
     CalendarControl c;
-    c.setCustomProvider(&p);
-    c.dataProvider()->setConnectionString(QStringLiteral("Provider=Custom;"));
-    ASSERT_TRUE(c.dataProvider()->open());
+    ASSERT_TRUE(abre(c, p));
     c.activeView().showDay(kDay);
     DatePicker picker;
     picker.attachToCalendar(&c);
@@ -108,9 +112,7 @@ TEST(DatePicker, ExpandsEachSeriesOnceForItsPage) {
     TestProvider p;
     p.put(QStringLiteral("Visita"), at(10), at(11));
     CalendarControl c;
-    c.setCustomProvider(&p);
-    c.dataProvider()->setConnectionString(QStringLiteral("Provider=Custom;"));
-    ASSERT_TRUE(c.dataProvider()->open());
+    ASSERT_TRUE(abre(c, p));
     struct Serie {
         int tipo, intervalo, mascara, minutos;
         QTime hora;

@@ -215,15 +215,9 @@ testsupport::TdsPeer::Options opcionesPeer() {
     return o;
 }
 
-class SentenciasInformeServidor : public ::testing::Test {
+class SentenciasInformeServidor : public testsupport::PruebaConPeer<opcionesPeer> {
 protected:
-    void SetUp() override {
-        if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
-        cn = testsupport::conexionAlPeer(peer);
-    }
     Filas leeEnElServidor(const Sentencia& s) { return lee(cn->Execute(s.sql, s.valores)); }
-    testsupport::TdsPeer peer{opcionesPeer()};
-    std::shared_ptr<ado::Connection> cn;
 };
 
 TEST_F(SentenciasInformeServidor, DanLasFilasDeLasSentenciasAnterioresEnSuOrden) {

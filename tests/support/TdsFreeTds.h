@@ -8,6 +8,7 @@
 #include "support/TdsPeer.h"
 
 #include <QtGlobal>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace testsupport {
@@ -31,5 +32,18 @@ inline std::shared_ptr<ado::Connection> conexionAlPeer(const TdsPeer& peer) {
                                                     o.user, o.password, peer.port()));
     return cn;
 }
+
+// A test with the peer started on the options `opciones` answers and one connection of the data
+// layer's own to it; it skips where this machine cannot run the peer.
+template <TdsPeer::Options (*opciones)()>
+class PruebaConPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const QString no = startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
+        cn = conexionAlPeer(peer);
+    }
+    TdsPeer peer{opciones()};
+    std::shared_ptr<ado::Connection> cn;
+};
 
 } // namespace testsupport

@@ -39,12 +39,8 @@ testsupport::TdsPeer::Options opciones() {
     return o;
 }
 
-class ListasServidor : public ::testing::Test {
+class ListasServidor : public testsupport::PruebaConPeer<opciones> {
 protected:
-    void SetUp() override {
-        if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
-        cn = testsupport::conexionAlPeer(peer);
-    }
     // The IDCOMPROBANTE of each row the statement reads, in the order read.
     QStringList lee(const QString& sql, const QVariantList& valores) {
         QStringList r;
@@ -61,8 +57,6 @@ protected:
                 r << l;
         return r;
     }
-    testsupport::TdsPeer peer{opciones()};
-    std::shared_ptr<ado::Connection> cn;
 };
 
 TEST_F(ListasServidor, LaListaDeTareasTomaLasPrimerasLineasPorOrdenYLinea) {

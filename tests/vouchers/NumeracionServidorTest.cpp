@@ -1,6 +1,7 @@
 // The number proposed for a new work order on SQL Server, through FreeTDS against the TDS test peer:
 // the numbers in use are read from the branch and number on, and the proposal is the one every
 // stored order of the type gives.
+#include "NumerosEnUso.h"
 #include "data/DB_Dll.h"
 #include "support/TdsEmpresa.h"
 #include "support/TestSupport.h"
@@ -49,20 +50,8 @@ TEST_F(NumeracionServidor, TheNumbersInUseAreReadFromTheBranchAndNumberOn) {
     for (int n = 1; n < 100; ++n) bajas << QStringLiteral("('  OT', '0001%1X', 0)").arg(n, 8, 10, QLatin1Char('0'));
     ejecuta(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO) VALUES ") +
             bajas.join(QLatin1Char(',')));
-    const struct {
-        const char* claves; // stored besides the lower ones, blank-separated
-        const char* propuesta;
-    } casos[] = {
-        // (A letter in another case is the embedded engine's test: the peer compares text by case.)
-        {"", "00000100"},
-        {"000100000100X", "00000101"},
-        {"000100000100X 000100000102X", "00000101"},
-        {"000100000100A 000100000100", "00000100"}, // another letter, none
-        {"000200000100X 000000000100X 999900000100X", "00000100"}, // other branches
-        {"00010000010X 0001000001000", "00000100"}, // keys that are not branch, number and letter
-        {"000100099999X 000100000100X", "00000101"},
-    };
-    for (const auto& c : casos) {
+    for (const auto& c : numerosenuso::kCasos) {
+        if (c.soloEmbebido) continue;
         SCOPED_TRACE(c.claves);
         ejecuta(QStringLiteral("DELETE FROM V_MV_CPTE WHERE ID > 99"));
         for (const QString& k : QString::fromLatin1(c.claves).split(QLatin1Char(' '), Qt::SkipEmptyParts))

@@ -1,5 +1,6 @@
 // Numbering of vouchers: the choice of book, the proposal checked against stored vouchers, the book
 // check, the storing of the number used and the claim inside the saving transaction.
+#include "NumerosEnUso.h"
 #include "VouchersFixture.h"
 
 #include "base/Clock.h"
@@ -421,20 +422,7 @@ TEST_F(Numeracion, TheNumbersInUseAreSoughtFromTheBranchAndNumberOn) {
     auto* motor = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend());
     ASSERT_NE(motor, nullptr);
     sqlite3* db = motor->handle();
-    const struct {
-        const char* claves; // stored besides the lower ones, blank-separated
-        const char* propuesta;
-    } casos[] = {
-        {"", "00000100"},
-        {"000100000100X", "00000101"},
-        {"000100000100X 000100000102X", "00000101"},
-        {"000100000100x 000100000101X", "00000102"}, // the letter as the server compares it
-        {"000100000100A 000100000100", "00000100"}, // another letter, none
-        {"000200000100X 000000000100X 999900000100X", "00000100"}, // other branches
-        {"00010000010X 0001000001000", "00000100"}, // keys that are not branch, number and letter
-        {"000100099999X 000100000100X", "00000101"},
-    };
-    for (const auto& c : casos) {
+    for (const auto& c : numerosenuso::kCasos) {
         SCOPED_TRACE(c.claves);
         sqlite("DELETE FROM V_MV_CPTE WHERE TC = 'OT' AND NOT (IDCOMPROBANTE GLOB '0001000000[0-9][0-9]X' AND "
                "IDCOMPROBANTE < '000100000100X')");

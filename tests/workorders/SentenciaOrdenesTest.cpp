@@ -301,15 +301,9 @@ testsupport::TdsPeer::Options opcionesPeer() {
     return o;
 }
 
-class SentenciaOrdenesServidor : public ::testing::Test {
+class SentenciaOrdenesServidor : public testsupport::PruebaConPeer<opcionesPeer> {
 protected:
-    void SetUp() override {
-        if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
-        cn = testsupport::conexionAlPeer(peer);
-    }
     Filas leeEnElServidor(const SentenciaLista& s) { return lee(cn->Execute(s.sql, s.valores)); }
-    testsupport::TdsPeer peer{opcionesPeer()};
-    std::shared_ptr<ado::Connection> cn;
 };
 
 TEST_F(SentenciaOrdenesServidor, DaLasFilasDeLaSentenciaAnteriorEnSuOrden) {
