@@ -37,6 +37,18 @@ inline double ms(const std::function<void()>& f) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// A round of an action and its bare routine, each first in every other round, so that neither
+// always runs on what the other left warm.
+inline void enTurnos(int ronda, const std::function<void()>& accion, const std::function<void()>& desnuda) {
+    if (ronda % 2) {
+        desnuda();
+        accion();
+    } else {
+        accion();
+        desnuda();
+    }
+}
+
 // The main window as the program makes it on the big company, for its administrator: made and linked
 // to its pages, not yet loaded (its Form_Load is the caller's, timed or not). The program is
 // installed first (agenda_main::InstalaPrograma), with any page of the caller's own.

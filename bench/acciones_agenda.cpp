@@ -168,13 +168,7 @@ void contraDesnuda(const char* nombre, int n, const std::function<void(int)>& ac
         hastaOcioso(); // its notice, untimed
     };
     for (int k = 0; k < n; ++k) {
-        if (k % 2) {
-            laDesnuda(k);
-            deLaAccion(k);
-        } else {
-            deLaAccion(k);
-            laDesnuda(k);
-        }
+        bench::enTurnos(k, [&] { deLaAccion(k); }, [&] { laDesnuda(k); });
     }
     g_filas.push_back({nombre, bench::median(a), bench::median(d), n});
 }

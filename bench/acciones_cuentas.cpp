@@ -255,13 +255,7 @@ int main(int argc, char** argv) {
         hastaOcioso();
     };
     for (int k = 0; k < 10; ++k) {
-        if (k % 2) {
-            laDesnuda();
-            deLaAccion();
-        } else {
-            deLaAccion();
-            laDesnuda();
-        }
+        bench::enTurnos(k, deLaAccion, laDesnuda);
     }
     int filasAux = 0;
     {

@@ -249,13 +249,7 @@ int main(int argc, char** argv) {
             if (!grabada) std::printf("the bare save %d was not stored\n", k + 1);
             hastaOcioso(); // its notice, untimed
         };
-        if (k % 2) {
-            laDesnuda();
-            deLaAccion();
-        } else {
-            deLaAccion();
-            laDesnuda();
-        }
+        bench::enTurnos(k, deLaAccion, laDesnuda);
     }
 
     // For comparison: the whole list read at once, and the engine alone on the page's first statement.
@@ -377,13 +371,7 @@ void mideConversionEnTarea(app::frmMain& w, news::PaginaNovedades& p, base::Scri
             for (const auto& q : dlg.questions()) std::printf("Convertir en Tarea: the bare run %d said: %s\n", k, qPrintable(q.prompt));
             bench::hastaOcioso(3); // its notices, untimed
         };
-        if (k % 2) {
-            laDesnuda();
-            deLaAccion();
-        } else {
-            deLaAccion();
-            laDesnuda();
-        }
+        bench::enTurnos(k, deLaAccion, laDesnuda);
     }
     const double a = bench::median(accion), d = bench::median(desnuda);
     std::printf("%-52s %10.2f %10.2f %7.2f   (list statements during the conversions: %d)\n",
