@@ -352,6 +352,8 @@ QString CompletedScript(const QByteArray& text) {
 QString EnvironmentCause(int code, int sysErrno) {
     const int primary = code & 0xff;
     if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT) return QStringLiteral("el disco está lleno");
+    if (primary == SQLITE_NOMEM || sysErrno == ENOMEM)
+        return QStringLiteral("falta memoria: el sistema no le dio al programa la memoria que necesitaba");
     if (sysErrno == EROFS || code == SQLITE_READONLY_DIRECTORY)
         return QStringLiteral("el disco donde está no admite escritura (está montado solo para lectura)");
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)

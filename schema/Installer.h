@@ -85,12 +85,23 @@ public:
         int changes = 0; // bumped at every report, so a reader sees that something moved
     };
     void report(const QString& step, const QString& detail, qint64 done = 0, qint64 total = 0) {
+        std::function<void(const QString&, const QString&)> seen;
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_state.step = step;
+            m_state.detail = detail;
+            m_state.done = done;
+            m_state.total = total;
+            ++m_state.changes;
+            seen = m_seen;
+        }
+        if (seen) seen(step, detail);
+    }
+    // Called on the upgrade's own thread at every report, before the upgrade goes on: a test acts
+    // at a given step there (fills the disk, takes a folder's rights away).
+    void setSeen(std::function<void(const QString& step, const QString& detail)> seen) {
         std::lock_guard<std::mutex> l(m_mutex);
-        m_state.step = step;
-        m_state.detail = detail;
-        m_state.done = done;
-        m_state.total = total;
-        ++m_state.changes;
+        m_seen = std::move(seen);
     }
     State state() const {
         std::lock_guard<std::mutex> l(m_mutex);
@@ -100,18 +111,26 @@ public:
 private:
     mutable std::mutex m_mutex;
     State m_state;
+    std::function<void(const QString&, const QString&)> m_seen;
 };
 
 struct Upgrade {
-    enum class Outcome { NotOurs, UpToDate, Upgraded, NotRecorded, Newer, Failed };
+    // Upgraded: the file on its own is the new database. InLog: the upgrade is committed, but the
+    // engine could not write all of it back into the file (a full disk, another workstation reading
+    // it all the while): the database is whole in the file together with its log beside it
+    // ("<file>-wal"), which must stay there; the next start finishes the rewrite when it can.
+    // Rewritten: such a rewrite left by an earlier start was finished now.
+    enum class Outcome { NotOurs, UpToDate, Upgraded, NotRecorded, Newer, Failed, InLog, Rewritten };
     Outcome outcome = Outcome::NotOurs;
     QStringList applied;  // the scripts applied now
     QString copy;         // the copy kept (Upgraded)
     qint64 copyBytes = 0; // the room it takes
     int from = 0, to = 0; // the file's version and this program's (the numbers of their last scripts)
     QString message;      // why it cannot be opened (Newer, Failed), in Spanish
+    QString unfinished;   // why the rewrite could not finish (InLog), in Spanish
     bool usable() const { return outcome != Outcome::Newer && outcome != Outcome::Failed; }
-    // What the operator is told once when the file opens (Upgraded, NotRecorded); else empty.
+    // What the operator is told once when the file opens (Upgraded, InLog, Rewritten, NotRecorded);
+    // else empty.
     QString notice(const QString& path) const;
 };
 //
@@ -122,6 +141,28 @@ struct Upgrade {
 // workstation is upgrading it. Every refusal names its true cause: a full disk, a read-only disk,
 // a missing permission, another workstation's upgrade, or the value a script could not keep.
 Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress = nullptr);
+// How long the engine's rewrite of the file from its log waits for other workstations' reads to end
+// (30 s unless set; tests shorten it).
+void SetRewriteWait(int milliseconds);
+
+// The memory an upgrade lets the engine take: its page cache, and whether the sorts of new indexes
+// are made in memory. Sized from what this process may really use: the least of the machine's
+// memory, the address space it is still allowed (its limit less what it has already mapped) and
+// what its control group still allows (limit less usage); -1 where there is no such limit.
+struct UpgradeMemory {
+    qint64 usable = 0;   // bytes the process may still take, by the least of those
+    qint64 cacheKiB = 0; // the page cache
+    bool sortsInMemory = false;
+};
+UpgradeMemory UpgradeMemoryFor(qint64 machine, qint64 addressLimit, qint64 addressUsed, qint64 groupLimit,
+                               qint64 groupUsed);
+// The same for this process now.
+UpgradeMemory CurrentUpgradeMemory();
+
+// What an upgrade of a file of `bytes` needs free beside it, at least, before it starts: its copy
+// and what the engine writes while upgrading it (its log, and the file's growth).
+qint64 UpgradeRoomNeeded(qint64 bytes);
+
 // UpgradeFile as the data layer asks for it before it opens a file: true when the file may be
 // opened, else false with the reason for the operator in `motivo`; `aviso` is what the operator is
 // told once of what was done (empty when nothing is to be told).

@@ -15,6 +15,11 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -30,6 +35,11 @@
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcEsquema, "agenda.schema")
+
+namespace {
+// What the engine writes while upgrading a file, beyond its copy, as a share of the file's size.
+constexpr qint64 kRoomExtraPercent = 40;
+} // namespace
 
 namespace schema {
 
@@ -71,14 +81,22 @@ void removeExtraCopies(const QString& copy) {
         if (extra.match(n).hasMatch()) QFile::remove(dir.filePath(n));
 }
 
-// A size for the operator: "2,0 GB", "350 MB", "12 kB", with the program's marks.
-QString roomText(qint64 bytes) {
+// A size for the operator: "2,0 GB", "350 MB", "12 kB", with the program's marks. A room needed is
+// rounded up and a room free down, so that freeing the difference as read is enough.
+enum class Round { Nearest, Up, Down };
+QString roomText(qint64 bytes, Round round = Round::Nearest) {
     const QLocale ar(QLocale::Spanish, QLocale::Argentina);
-    if (bytes >= qint64(1) << 30)
-        return ar.toString(double(bytes) / double(qint64(1) << 30), 'f', 1) + QStringLiteral(" GB");
-    if (bytes >= qint64(1) << 20)
-        return ar.toString(double(bytes) / double(qint64(1) << 20), 'f', 0) + QStringLiteral(" MB");
-    return ar.toString(std::max<qint64>(1, bytes / 1024)) + QStringLiteral(" kB");
+    const auto in = [&](qint64 unit, int decimals) {
+        double v = double(bytes) / double(unit);
+        const double scale = decimals ? 10.0 : 1.0;
+        if (round == Round::Up) v = std::ceil(v * scale - 1e-9) / scale;
+        if (round == Round::Down) v = std::floor(v * scale + 1e-9) / scale;
+        return ar.toString(v, 'f', decimals);
+    };
+    if (bytes >= qint64(1) << 30) return in(qint64(1) << 30, 1) + QStringLiteral(" GB");
+    if (bytes >= qint64(1) << 20) return in(qint64(1) << 20, 0) + QStringLiteral(" MB");
+    if (round == Round::Up) return ar.toString(std::max<qint64>(1, (bytes + 1023) / 1024)) + QStringLiteral(" kB");
+    return ar.toString(std::max<qint64>(round == Round::Down ? 0 : 1, bytes / 1024)) + QStringLiteral(" kB");
 }
 
 // The room left for this user on the disk that holds `path`'s folder (-1: unknown).
@@ -121,16 +139,29 @@ bool markHeld(const QString& path) {
     return held;
 }
 
+// What the mark holds: written when it is taken, and overwritten in place (no room is needed for it
+// on a full disk) when the upgrade is committed but the engine could not rewrite the file from its
+// log: the next start then finishes that rewrite and says so.
+constexpr char kMarkWriting[] = "actualizando            \n";
+constexpr char kMarkPending[] = "reescritura pendiente   \n";
+static_assert(sizeof kMarkWriting == sizeof kMarkPending);
+
 class Mark {
 public:
     enum class Take { Taken, Held, Failed };
     ~Mark() { release(); }
+    // The mark was there, held by nobody, when it was taken: a kill or an unfinished rewrite left it.
+    bool found() const { return m_found; }
+    // An earlier upgrade left the rewrite of the file from its log unfinished.
+    bool pending() const { return m_pending; }
     // Takes the mark of `path` (made with the file's rights when missing) without waiting.
     Take take(const QString& path, int& err) {
         m_name = QFile::encodeName(markName(path));
         struct stat file {};
         const mode_t mode = ::stat(QFile::encodeName(path).constData(), &file) == 0 ? (file.st_mode & 0666) : 0600;
         for (int attempt = 0; attempt < 5; ++attempt) {
+            struct stat before {};
+            const bool existed = ::lstat(m_name.constData(), &before) == 0;
             m_fd = ::open(m_name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
             if (m_fd < 0) {
                 err = errno;
@@ -151,6 +182,13 @@ public:
             if (::fstat(m_fd, &mine) == 0 && ::stat(m_name.constData(), &named) == 0 && mine.st_ino == named.st_ino &&
                 mine.st_dev == named.st_dev) {
                 ::fchmod(m_fd, mode); // the group that may use the file reads that it is being upgraded
+                m_found = existed && before.st_ino == mine.st_ino;
+                char text[sizeof kMarkPending] = {};
+                m_pending = m_found && ::pread(m_fd, text, sizeof text - 1, 0) == ssize_t(sizeof text - 1) &&
+                            std::memcmp(text, kMarkPending, sizeof text - 1) == 0;
+                if (!m_pending &&
+                    ::pwrite(m_fd, kMarkWriting, sizeof kMarkWriting - 1, 0) == ssize_t(sizeof kMarkWriting - 1))
+                    ::ftruncate(m_fd, sizeof kMarkWriting - 1);
                 return Take::Taken;
             }
             ::close(m_fd);
@@ -165,11 +203,39 @@ public:
         ::close(m_fd);
         m_fd = -1;
     }
+    // Let go, the mark left beside the file saying that the rewrite is still to be finished.
+    void leavePending() {
+        if (m_fd < 0) return;
+        ::pwrite(m_fd, kMarkPending, sizeof kMarkPending - 1, 0);
+        ::fdatasync(m_fd);
+        ::close(m_fd);
+        m_fd = -1;
+    }
 
 private:
     QByteArray m_name;
     int m_fd = -1;
+    bool m_found = false, m_pending = false;
 };
+
+std::atomic<int> g_rewriteWait{30000};
+
+// The engine writes what its log holds back into the file, and empties the log: then the file on
+// its own is the database (a backup that copies the file alone copies it whole). Answers an empty
+// text, or why the rewrite could not finish (the database is then whole in the file and its log).
+QString rewrite(sqlite3* db, const QString& path) {
+    sqlite3_busy_timeout(db, g_rewriteWait.load());
+    int log = -1, done = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &done);
+    const int code = sqlite3_extended_errcode(db), system = sqlite3_system_errno(db);
+    sqlite3_busy_timeout(db, 30000);
+    if (rc == SQLITE_OK && log == done) return QString();
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return QStringLiteral("otro puesto la estuvo leyendo todo el tiempo, y mientras lee no se puede escribir");
+    QString cause = EnvironmentCause(rc == SQLITE_OK ? code : rc, system);
+    if (cause.isEmpty()) cause = QString::fromUtf8(sqlite3_errstr(rc));
+    return withRoom(cause, path);
+}
 
 // Copies the file as the other workstations see it now (the caller holds the write lock, so that
 // is also what the upgrade starts from) into `copy`, through the safe writer: on the disk whole, or
@@ -377,10 +443,114 @@ bool companyTablesWithoutRecord(sqlite3* db) {
     }
 }
 
+// A number read from a file of the system ("max" and anything else unread: -1).
+qint64 numberIn(const std::string& file) {
+    std::ifstream in(file);
+    std::string word;
+    if (!(in >> word)) return -1;
+    qint64 v = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    return ec == std::errc() && end == word.data() + word.size() ? v : -1;
+}
+
+// The control group's memory limit on this process and what the group uses, the strictest of its
+// own and its parents' (-1: none).
+std::pair<qint64, qint64> groupMemory() {
+    std::ifstream in("/proc/self/cgroup");
+    std::string line;
+    qint64 limit = -1, used = -1;
+    while (std::getline(in, line)) {
+        if (line.rfind("0::", 0) == 0) { // the unified hierarchy
+            std::string dir = "/sys/fs/cgroup" + line.substr(3);
+            for (;;) {
+                const qint64 l = numberIn(dir + "/memory.max");
+                if (l >= 0 && (limit < 0 || l - std::max<qint64>(0, numberIn(dir + "/memory.current")) <
+                                                limit - std::max<qint64>(0, used))) {
+                    limit = l;
+                    used = numberIn(dir + "/memory.current");
+                }
+                if (dir == "/sys/fs/cgroup") break;
+                dir = dir.substr(0, dir.rfind('/'));
+            }
+        } else if (line.find(":memory:") != std::string::npos) {
+            const std::string dir = "/sys/fs/cgroup/memory" + line.substr(line.find(":memory:") + 8);
+            const qint64 l = numberIn(dir + "/memory.limit_in_bytes");
+            // The first version says "no limit" with a huge number.
+            if (l >= 0 && l < (qint64(1) << 60) && (limit < 0 || l < limit)) {
+                limit = l;
+                used = numberIn(dir + "/memory.usage_in_bytes");
+            }
+        }
+    }
+    return {limit, std::max<qint64>(0, used)};
+}
+
 } // namespace
+
+void SetRewriteWait(int milliseconds) { g_rewriteWait = std::max(0, milliseconds); }
+
+UpgradeMemory UpgradeMemoryFor(qint64 machine, qint64 addressLimit, qint64 addressUsed, qint64 groupLimit,
+                               qint64 groupUsed) {
+    qint64 usable = machine > 0 ? machine : qint64(1) << 30;
+    if (addressLimit >= 0) usable = std::min(usable, std::max<qint64>(0, addressLimit - addressUsed));
+    if (groupLimit >= 0) usable = std::min(usable, std::max<qint64>(0, groupLimit - groupUsed));
+    UpgradeMemory m;
+    m.usable = usable;
+    // A quarter of it for the pages the scripts rewrite, up to 1 GB (a script that rewrites a big
+    // table then writes each page once instead of writing and reading it back as the cache fills),
+    // and never less than the engine's own default.
+    m.cacheKiB = std::clamp<qint64>(usable / 4, qint64(2) << 20, qint64(1) << 30) / 1024;
+    // The sort of a new index of a big table takes hundreds of megabytes when it is made in memory;
+    // with less to spare it goes to the engine's temporary files.
+    m.sortsInMemory = usable >= qint64(4) << 30;
+    return m;
+}
+
+UpgradeMemory CurrentUpgradeMemory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+    const qint64 machine = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : -1;
+    qint64 addressLimit = -1, addressUsed = 0;
+    if (rlimit l{}; ::getrlimit(RLIMIT_AS, &l) == 0 && l.rlim_cur != RLIM_INFINITY) {
+        addressLimit = qint64(l.rlim_cur);
+        // What the process has mapped already counts against it (the first number of statm, in pages).
+        addressUsed = std::max<qint64>(0, numberIn("/proc/self/statm")) * std::max<long>(pageSize, 1);
+    }
+    const auto [groupLimit, groupUsed] = groupMemory();
+    return UpgradeMemoryFor(machine, addressLimit, addressUsed, groupLimit, groupUsed);
+}
+
+qint64 UpgradeRoomNeeded(qint64 bytes) {
+    // The copy is the file's size; the engine's log of the scripts and the file's growth come to
+    // about a third of it more (measured on demo companies of 1,500 to 1,000,000 tasks), and a little
+    // for the engine's own small files.
+    return bytes + bytes * kRoomExtraPercent / 100 + (qint64(4) << 20);
+}
 
 QString Upgrade::notice(const QString& path) const {
     const QString name = QFileInfo(path).fileName();
+    const QString log = QDir::toNativeSeparators(path + QStringLiteral("-wal"));
+    if (outcome == Outcome::InLog && from > 0)
+        return QStringLiteral("La base de datos %1 era de una versión anterior del programa (versión %2). Sus cambios a "
+                              "la de esta versión (versión %3) quedaron grabados, pero el archivo %1 todavía no los "
+                              "tiene todos: %4. La base de datos está entera en ese archivo junto con su registro %5, "
+                              "que debe quedar junto a él: no lo borre, y no copie el archivo solo (una copia del "
+                              "archivo solo no sirve) hasta que el programa termine de escribirlo, lo que hará al "
+                              "iniciar cuando pueda. Se guardó una copia de ella tal como estaba en %6, que ocupa %7.")
+            .arg(name)
+            .arg(from)
+            .arg(to)
+            .arg(unfinished, log, QDir::toNativeSeparators(copy), roomText(copyBytes));
+    if (outcome == Outcome::InLog)
+        return QStringLiteral("La base de datos %1 todavía no está entera en su archivo: el programa no pudo terminar "
+                              "de escribir en él lo que quedó en su registro %2 al actualizarla, porque %3. La base de "
+                              "datos está entera en el archivo junto con ese registro, que debe quedar junto a él: no "
+                              "lo borre, y no copie el archivo solo hasta que el programa termine de escribirlo, lo que "
+                              "hará al iniciar cuando pueda.")
+            .arg(name, log, unfinished);
+    if (outcome == Outcome::Rewritten)
+        return QStringLiteral("La base de datos %1 terminó de escribirse en su archivo: ya está entera en él, y su "
+                              "registro %2 ya no hace falta.")
+            .arg(name, log);
     if (outcome == Outcome::Upgraded)
         return QStringLiteral("La base de datos %1 era de una versión anterior del programa (versión %2) y se actualizó "
                               "a la de esta versión (versión %3). Se guardó una copia de ella tal como estaba en %4, "
@@ -527,13 +697,28 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         if (companyTablesWithoutRecord(h.db)) n.outcome = Upgrade::Outcome::NotRecorded;
         return n;
     }
+    // A file up to date whose mark an earlier start left (a kill, or a rewrite of the file from its
+    // log that could not finish): the rewrite is finished now, under the mark.
+    const auto finishLeft = [&](Mark& m) {
+        const bool pending = m.pending();
+        if (const QString why = rewrite(h.db, path); !why.isEmpty()) {
+            r.outcome = Upgrade::Outcome::InLog;
+            r.unfinished = why;
+            r.from = r.to = 0;
+            m.leavePending();
+            qCWarning(lcEsquema) << "base sin reescribir todavía:" << path << why;
+            return;
+        }
+        m.release();
+        if (pending) r.outcome = Upgrade::Outcome::Rewritten;
+    };
     if (r.outcome != Upgrade::Outcome::Upgraded) {
         r.copy.clear();
         // The mark a killed upgrade left, once it is nobody's.
-        if (QFileInfo::exists(markName(path)) && !markHeld(path)) {
+        if (QFileInfo::exists(markName(path)) && !markHeld(path) && r.outcome == Upgrade::Outcome::UpToDate) {
             int err = 0;
             Mark stale;
-            if (stale.take(path, err) == Mark::Take::Taken) stale.release();
+            if (stale.take(path, err) == Mark::Take::Taken) finishLeft(stale);
         }
         return r;
     }
@@ -550,6 +735,12 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
                         .arg(name, why);
         qCWarning(lcEsquema) << "base no actualizada:" << path << why;
         return f;
+    };
+    // One sentence: the cause ends with one period, whatever it ended with.
+    const auto sentence = [](QString why) {
+        why = why.trimmed();
+        while (why.endsWith(QLatin1Char('.'))) why.chop(1);
+        return why + QLatin1Char('.');
     };
     // One workstation upgrades; another that may write it waits, told so, and finds it done.
     for (;;) {
@@ -569,44 +760,48 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     // The log folded back into the file first, so that the file alone holds the database and its
     // copy is the system's copy of a file.
     sqlite3_exec(h.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    // The engine's settings for this one run: the pages the scripts rewrite kept in memory until
-    // the commit (up to a quarter of the machine's memory, from 256 MB to 1 GB: a script that
-    // rewrites a big table then writes each page once instead of writing and reading it back as the
-    // cache fills), and the sorts of the new indexes made in memory. The engine takes the memory
-    // only as pages are read, so a small file costs nothing more.
-    {
-        const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
-        const qint64 quarter = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize / 4 : 0;
-        const qint64 kib = std::clamp<qint64>(quarter, qint64(256) << 20, qint64(1) << 30) / 1024;
-        sqlite3_exec(h.db, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kib) + "; PRAGMA temp_store = MEMORY")
-                               .constData(),
-                     nullptr, nullptr, nullptr);
-    }
+    // The engine's memory for this one run, bounded by what this process may really use (the
+    // machine's memory, its address-space limit, its control group's limit): the pages the scripts
+    // rewrite kept until the commit, and the sorts of the new indexes made in memory when there is
+    // room for them. The engine takes the memory only as pages are read, so a small file costs
+    // nothing more.
+    const UpgradeMemory memory = CurrentUpgradeMemory();
+    sqlite3_exec(h.db,
+                 QByteArray("PRAGMA cache_size = -" + QByteArray::number(memory.cacheKiB) + "; PRAGMA temp_store = " +
+                            (memory.sortsInMemory ? "MEMORY" : "DEFAULT"))
+                     .constData(),
+                 nullptr, nullptr, nullptr);
+    took << QStringLiteral("memoria: %1 MB utilizables, caché de %2 MB, orden en %3")
+                .arg(memory.usable >> 20)
+                .arg(memory.cacheKiB >> 10)
+                .arg(memory.sortsInMemory ? QStringLiteral("memoria") : QStringLiteral("archivos"));
     if (sqlite3_exec(h.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(h.db);
         const QString cause = EnvironmentCause(code, sqlite3_system_errno(h.db));
         const QString engine = QString::fromUtf8(sqlite3_errmsg(h.db));
         if ((code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_PERM) {
             const QString why = whyNotWritable(path);
-            return fail((why.isEmpty()
-                             ? (cause.isEmpty() ? QStringLiteral("no se pudo escribir en ella (%1)").arg(engine) : cause)
-                             : why) +
-                            QLatin1Char('.'),
+            return fail(sentence(why.isEmpty()
+                                     ? (cause.isEmpty() ? QStringLiteral("no se pudo escribir en ella (%1)").arg(engine) : cause)
+                                     : why),
                         false);
         }
         if ((code & 0xff) == SQLITE_BUSY)
             return fail(QStringLiteral("otro puesto está grabando en ella y no la liberó en 30 segundos; vuelva a "
                                        "intentarlo en un momento."),
                         false);
-        return fail((cause.isEmpty() ? engine : withRoom(cause, path)) + QLatin1Char('.'), false);
+        return fail(sentence(cause.isEmpty() ? engine : withRoom(cause, path)), false);
     }
     r = Upgrade{};
     if (!read() || r.outcome != Upgrade::Outcome::Upgraded) {
         rollback(h.db);
-        if (r.outcome == Upgrade::Outcome::UpToDate) r.copy.clear();
+        if (r.outcome == Upgrade::Outcome::UpToDate) {
+            r.copy.clear();
+            // Upgraded by the workstation this one waited for, which may have left the rewrite.
+            if (mark.found()) finishLeft(mark);
+        }
         return r;
     }
-    // The copy needs the file's room; a disk without it is said before anything is written.
     bool whole = false, logMode = false;
     {
         const QString mode = sqlite::scalar(h.db, "PRAGMA journal_mode").toString();
@@ -615,19 +810,59 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         whole = !logMode || ::stat(QFile::encodeName(path + QStringLiteral("-wal")).constData(), &wal) != 0 ||
                 wal.st_size == 0;
     }
+    // The whole upgrade's room (its copy, the engine's log of the scripts and the file's growth) is
+    // asked before anything is written; a refusal for room names it, and what is free once the
+    // attempt has given back what it took, so that freeing the difference is enough.
     const qint64 size = QFileInfo(path).size();
-    if (const qint64 room = freeRoom(path); room >= 0 && room < size)
-        return fail(QStringLiteral("el disco está lleno: la copia de ella que se guarda antes necesita %1, y en %2 "
-                                   "quedan %3 libres.")
-                        .arg(roomText(size), QDir::toNativeSeparators(QFileInfo(path).absolutePath()), roomText(room)),
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    const qint64 roomAtStart = freeRoom(path);
+    qint64 needed = UpgradeRoomNeeded(size);
+    base::ArchivoSeguro copy(r.copy);
+    const auto roomRefusal = [&](qint64 need, bool kept) {
+        needed = std::max(needed, need);
+        rollback(h.db);
+        copy.descarta();
+        if (kept) QFile::remove(r.copy);
+        sqlite::close(h.db);
+        h.db = nullptr;
+        const qint64 room = freeRoom(path);
+        return fail(QStringLiteral("el disco está lleno: la actualización necesita %1 libres en %2 (una copia de ella "
+                                   "tal como está, de %3, y lo que el motor de la base de datos escribe al "
+                                   "actualizarla), y quedan %4 libres.")
+                        .arg(roomText(needed, Round::Up), folder, roomText(size),
+                             roomText(std::max<qint64>(room, 0), Round::Down)),
                     false);
+    };
+    // What the attempt holds on the disk so far (its copy, the engine's log or journal, the file's
+    // growth), with what it still needs: the whole upgrade's need, whatever else fills the disk.
+    const auto measured = [&](qint64 still) {
+        const auto bytes = [](const QString& f) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(f).constData(), &st) == 0 ? std::max<qint64>(st.st_size, st.st_blocks * 512)
+                                                                      : qint64(0);
+        };
+        qint64 held = bytes(path + QStringLiteral("-wal")) + bytes(path + QStringLiteral("-journal")) +
+                      std::max<qint64>(0, bytes(path) - size);
+        held += copy.rutaTemporal().isEmpty() || !QFileInfo::exists(copy.rutaTemporal()) ? bytes(r.copy)
+                                                                                        : bytes(copy.rutaTemporal());
+        return held + still;
+    };
+    const auto fullDisk = [](const QString& why) { return why.contains(QStringLiteral("el disco está lleno")); };
+    if (roomAtStart >= 0 && roomAtStart < needed) return roomRefusal(needed, false);
     const QString copyStep = QStringLiteral("Guardando una copia de la base de datos %1 tal como está").arg(name);
     const QString scriptStep =
         QStringLiteral("Actualizando la base de datos %1 de la versión %2 a la %3").arg(name).arg(r.from).arg(r.to);
-    base::ArchivoSeguro copy(r.copy);
     const auto copyFailed = [&](const QString& why) {
-        return fail(QStringLiteral("no se pudo guardar antes una copia de ella en %1: %2.")
-                        .arg(QDir::toNativeSeparators(r.copy), withRoom(why, path)),
+        if (fullDisk(why)) return roomRefusal(needed, false);
+        // The folder's rights taken away meanwhile: said as the folder's, not as a file's.
+        const QString dir = QFileInfo(path).absolutePath();
+        if (::faccessat(AT_FDCWD, QFile::encodeName(dir).constData(), W_OK | X_OK, AT_EACCESS) != 0 && !readOnlyDisk(path))
+            return fail(QStringLiteral("no se pudo guardar antes una copia de ella en %1: este usuario (%2) no tiene "
+                                       "permiso para escribir en la carpeta %3.")
+                            .arg(QDir::toNativeSeparators(r.copy), userName(::geteuid()), folder),
+                        false);
+        return fail(QStringLiteral("no se pudo guardar antes una copia de ella en %1: %2")
+                        .arg(QDir::toNativeSeparators(r.copy), sentence(withRoom(why, path))),
                     false);
     };
     // In the engine's log mode, with the log folded back, the file itself is not written until the
@@ -668,8 +903,12 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
             if (t.joinable()) t.join();
         }
     } joins{copier};
-    if (alongside) {
-        copier = std::thread([&] {
+    // Said before the copy's file is made, whichever way it is made.
+    tell(copyStep, QString());
+    bool ownThread = alongside;
+    if (ownThread) {
+        try {
+            copier = std::thread([&] {
             // Work in the background: the window that shows the progress comes first.
             ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
             QElapsedTimer t;
@@ -678,8 +917,13 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
             copyTook = t.elapsed();
             // The scripts need not go on for an upgrade that cannot be kept.
             if (!copyWhy.isEmpty()) sqlite3_interrupt(h.db);
-        });
-    } else {
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had (a process short of memory): the copy comes first instead.
+            ownThread = false;
+        }
+    }
+    if (!ownThread) {
         show();
         lap(QStringLiteral("copia"));
         if (const QString why = keepCopy(path, copy, whole, false, copyProgress); !why.isEmpty()) return copyFailed(why);
@@ -698,10 +942,19 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     } catch (const base::VbError& e) {
         if (copier.joinable()) copier.join();
         if (!copyWhy.isEmpty()) return copyFailed(copyWhy);
-        QString why = e.Description().trimmed();
-        if (e.Source() == QLatin1String(kEnvironmentError)) why = withRoom(why, path);
-        if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
-        return fail(why, true);
+        const QString why = e.Description().trimmed();
+        if (e.Source() == QLatin1String(kEnvironmentError) && fullDisk(why))
+            return roomRefusal(measured(qint64(4) << 20), true);
+        if (e.Source() == QLatin1String(kEnvironmentError) && why.contains(QStringLiteral("memoria")))
+            return fail(sentence(QStringLiteral("%1 (este programa puede usar unos %2 en este equipo)")
+                                     .arg(why, roomText(memory.usable))),
+                        true);
+        return fail(sentence(why), true);
+    } catch (const std::bad_alloc&) {
+        if (copier.joinable()) copier.join();
+        return fail(sentence(QStringLiteral("%1 (este programa puede usar unos %2 en este equipo)")
+                                 .arg(EnvironmentCause(SQLITE_NOMEM, ENOMEM), roomText(memory.usable))),
+                    true);
     }
     if (copier.joinable()) {
         lap(QStringLiteral("fin de la copia"));
@@ -713,6 +966,27 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     tell(scriptStep, QStringLiteral("Guardando los cambios en el disco"), r.applied.size(), r.applied.size());
     lap(QStringLiteral("copia confirmada en el disco"));
     if (const QString why = confirmCopy(path, copy); !why.isEmpty()) return copyFailed(why);
+    // Before the commit: the scripts' changes written to the engine's log, and room left for the
+    // file's growth when the log is written back into it. Said now, the file is still as it was.
+    // (The flush answers its failure itself: the handle's own last error is not set by it.)
+    if (const int flushed = sqlite3_db_cacheflush(h.db); flushed != SQLITE_OK) {
+        const QString why = EnvironmentCause(flushed, sqlite3_system_errno(h.db));
+        if (fullDisk(why)) return roomRefusal(measured(qint64(4) << 20), true);
+        return fail(sentence(why.isEmpty() ? QStringLiteral("no se pudieron guardar los cambios (%1)")
+                                                 .arg(QString::fromUtf8(sqlite3_errstr(flushed)))
+                                           : why),
+                    true);
+    }
+    if (logMode) {
+        const qint64 pageSize = sqlite::scalar(h.db, "PRAGMA page_size").toLongLong();
+        const qint64 growth =
+            std::max<qint64>(0, sqlite::scalar(h.db, "PRAGMA page_count").toLongLong() * pageSize - QFileInfo(path).size());
+        // The commit's own last page of the log and the engine's index of it.
+        const qint64 still = growth + 4 * pageSize + (qint64(64) << 10);
+        const qint64 whole = measured(still);
+        took << QStringLiteral("lugar: %1 de %2 (%3 %)").arg(whole).arg(size).arg(size > 0 ? whole * 100 / size : 0);
+        if (const qint64 room = freeRoom(path); room >= 0 && room < still) return roomRefusal(whole, true);
+    }
     lap(QStringLiteral("cambios grabados"));
     if (sqlite3_exec(h.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(h.db);
@@ -720,16 +994,24 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         why = why.isEmpty()
                   ? QStringLiteral("no se pudieron guardar los cambios (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h.db)))
                   : withRoom(why, path);
-        return fail(why + QLatin1Char('.'), true);
+        if (fullDisk(why)) return roomRefusal(measured(qint64(4) << 20), true);
+        return fail(sentence(why), true);
     }
     lap(QStringLiteral("reescritura"));
-    // The engine writes what the log holds back into the file when its last connection closes: part
-    // of the upgrade, under its mark.
+    // The engine writes what the log holds back into the file: part of the upgrade, under its mark.
+    // Only then is the file on its own the new database; a rewrite that cannot finish is said as
+    // such, and its mark stays for the next start to finish it.
     tell(scriptStep, QStringLiteral("Escribiendo la base de datos actualizada"), r.applied.size(), r.applied.size());
-    sqlite3_exec(h.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    r.unfinished = rewrite(h.db, path);
     sqlite::close(h.db);
     h.db = nullptr;
-    mark.release();
+    if (r.unfinished.isEmpty()) {
+        mark.release();
+    } else {
+        r.outcome = Upgrade::Outcome::InLog;
+        mark.leavePending();
+        qCWarning(lcEsquema) << "base actualizada sin reescribir:" << path << r.unfinished;
+    }
     removeExtraCopies(r.copy);
     lap(QString());
     qCInfo(lcEsquema) << "base actualizada:" << path << r.applied << "copia:" << r.copy << "en" << clock.elapsed() << "ms;"

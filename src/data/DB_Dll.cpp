@@ -256,7 +256,10 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             QString motivo, aviso;
             if (actualizaInstalada()(destino.database, motivo, aviso)) {
                 if (!aviso.isEmpty())
-                    base::dialogs().MsgBox(aviso, base::vb::Information, QStringLiteral("Aviso al Operador"));
+                    // Above every window: another start of the program, waiting for this upgrade on
+                    // the same desktop, opens its main window when it ends, and must not hide this.
+                    base::dialogs().MsgBox(aviso, base::vb::Information | base::vb::SystemModal,
+                                           QStringLiteral("Aviso al Operador"));
                 return;
             }
             base::dialogs().MsgBox(motivo, base::vb::Critical, QStringLiteral("Atencion!"));

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QtMath>
+#include <algorithm>
 #include <utility>
 
 namespace ui {
@@ -114,6 +115,39 @@ void Lbf_CtrlDisplay::Form_Load() {
     setWindowOpacity(200.0 / 255.0);
 }
 
+void Lbf_CtrlDisplay::AjustaAlTexto() {
+    // The form as drawn: its size, the lines' tops and height, the picture and the button.
+    const QSize forma = twipsAPixeles(QSize(7845, 2790));
+    const int ys[3] = {120, 480, 840};
+    const QRect linea = twipsAPixeles(QRect(0, 0, 7815, 290)).adjusted(0, 0, 0, 4);
+    const QRect imagen = twipsAPixeles(QRect(3480, 1320, 1095, 975));
+    const QRect boton = twipsAPixeles(QRect(3120, 2400, 1695, 375));
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect pantalla = s ? s->availableGeometry() : QRect(0, 0, forma.width(), forma.height());
+    constexpr int kMargen = 12;
+    const int maximo = std::max(forma.width(), pantalla.width() - 2 * kMargen);
+    int ancho = forma.width();
+    for (QLabel* l : m_LblCtrol) ancho = std::max(ancho, l->fontMetrics().horizontalAdvance(l->text()) + 2 * kMargen);
+    ancho = std::min(ancho, maximo);
+    const int dx = (ancho - forma.width()) / 2;
+    int extra = 0; // what the wrapped lines above add
+    for (int i = 0; i < 3; ++i) {
+        QLabel* l = m_LblCtrol[size_t(i)];
+        const int interior = ancho == forma.width() ? linea.width() : ancho - 2 * kMargen;
+        const bool partir = l->fontMetrics().horizontalAdvance(l->text()) > interior;
+        l->setWordWrap(partir);
+        const int alto = partir ? std::max(linea.height(), l->heightForWidth(interior)) : linea.height();
+        l->setGeometry(ancho == forma.width() ? 0 : kMargen, twipsAPixeles(QPoint(0, ys[i])).y() + extra, interior, alto);
+        extra += alto - linea.height();
+    }
+    m_Image1->setGeometry(imagen.translated(dx, extra));
+    m_CmdDisplayCancelar->setGeometry(boton.translated(dx, extra));
+    const QSize nuevo(ancho, forma.height() + extra);
+    if (nuevo == size()) return;
+    setFixedSize(nuevo);
+    move(pantalla.left() + (pantalla.width() - width()) / 2, pantalla.top() + (pantalla.height() - height()) / 2);
+}
+
 void Lbf_CtrlDisplay::paintEvent(QPaintEvent* e) {
     QWidget::paintEvent(e);
     DibujaBordeFino(*this);
@@ -151,6 +185,7 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<QVariant>& 
     const std::optional<QVariant>* lineas[3] = {&L1, &l2, &l3};
     for (int i = 0; i < 3; ++i)
         if (lineas[i]->has_value()) v->LblCtrol(i)->setText(base::ToText(**lineas[i]));
+    v->AjustaAlTexto();
     if (v->isVisible()) v->repaint();
     ++m_redibujos;
     Cancelado = v->CmdDisplayCancelar()->text() == QLatin1String("Abortado");

@@ -44,6 +44,11 @@ public:
     QPushButton* CmdDisplayCancelar() const { return m_CmdDisplayCancelar; }
     QTimer* Timer1() const { return m_Timer1; }
 
+    // Sizes the window to its lines: as it was made while they fit, wider (up to the screen's width)
+    // for a longer line, and taller where a line must still be wrapped, so that every line shows
+    // whole; centred again on the screen when its size changes.
+    void AjustaAlTexto();
+
     QVector<QPixmap> ImageList1; // the 12 frames of the animation
     int Contador = 0; // the frame counter
 

@@ -85,6 +85,9 @@ int QtDialogs::MsgBox(const QString& prompt, int flags, const QString& title) {
     // server's message) is neither interpreted nor hidden.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // A system-modal box stays above every window until it is answered: another program's window
+    // (a colleague's start on the same desktop) opened meanwhile does not hide it.
+    if (flags & vb::SystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     switch (flags & 0x70) {
     case vb::Critical: box.setIcon(QMessageBox::Critical); break;
     case vb::Question: box.setIcon(QMessageBox::Question); break;

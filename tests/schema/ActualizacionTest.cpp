@@ -26,7 +26,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <atomic>
+#include <cmath>
 #include <csignal>
+#include <fstream>
+#include <sys/resource.h>
+#include "support/ChildProcesses.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -257,6 +262,8 @@ TEST_F(Actualizacion, UnArchivoDeCadaVersionDeLaHistoriaAbreYLeeLoQueTenia) {
         for (const QString& parte : {QStringLiteral("versión %1").arg(version), QStringLiteral("versión %1").arg(ultima),
                                      QDir::toNativeSeparators(copia)})
             EXPECT_TRUE(mensajes()[0].contains(parte)) << mensajes()[0].toStdString() << " / " << parte.toStdString();
+        // Above every window, a colleague's start that waited for this upgrade included.
+        EXPECT_TRUE(dlg->questions()[0].flags & base::vb::SystemModal);
 
         QStringList aplicadosOrdenados = todos;
         aplicadosOrdenados.sort(Qt::CaseInsensitive);
@@ -669,10 +676,25 @@ TEST(ActualizacionEnCarpetaDeGrupo, ElIntentoRechazadoDeUnColegaNoDejaNadaAtras)
     EXPECT_EQ(intenta("ana"), int(schema::Upgrade::Outcome::UpToDate)) << mensaje().toStdString();
 }
 
-// The upgrade's message on a disk that fills at any moment of it: no room for the copy, the copy
-// made but no room for the scripts' changes, the commit. Each time the operator reads that the disk
-// is full, in Spanish, with no script blamed; the file is as it was, with no copy or part of one
-// beside it. With room enough the same start upgrades it.
+// The room an upgrade's refusal says it needs, in bytes, as the operator reads it ("necesita 7 MB
+// libres"); -1 when it names none.
+qint64 necesita(const QString& m) {
+    static const QRegularExpression re(QStringLiteral("necesita ([0-9.,]+) (GB|MB|kB) libres"));
+    const auto x = re.match(m);
+    if (!x.hasMatch()) return -1;
+    const double v = QLocale(QLocale::Spanish, QLocale::Argentina).toDouble(x.captured(1));
+    const qint64 unidad = x.captured(2) == QLatin1String("GB")   ? qint64(1) << 30
+                          : x.captured(2) == QLatin1String("MB") ? qint64(1) << 20
+                                                                 : qint64(1024);
+    return qint64(std::ceil(v * double(unidad)));
+}
+
+// The upgrade on a disk that fills at a moment of it (while the copy is made, while the scripts run,
+// when the changes are about to be committed): each time the operator reads that the disk is full,
+// in Spanish, with no script blamed, what the whole upgrade needs and what is free; the file is as
+// it was, with no copy or part of one beside it. On a disk with room for the copy but not for the
+// whole upgrade (150 % of the file) the refusal names the need before anything is written, and
+// freeing what it names is enough: the same start upgrades it, and the file alone is the new one.
 TEST_F(Actualizacion, UnDiscoQueSeLlenaEnCualquierMomentoSeDiceYElArchivoQuedaEntero) {
     testsupport::DiscoChico disco(256 * 1024 * 1024);
     if (!disco.listo()) GTEST_SKIP() << disco.motivo().toStdString();
@@ -681,47 +703,299 @@ TEST_F(Actualizacion, UnDiscoQueSeLlenaEnCualquierMomentoSeDiceYElArchivoQuedaEn
     QStringList todos = schema::Scripts(schema::Database::Company);
     todos.sort(Qt::CaseInsensitive);
     const qint64 tam = QFileInfo(original).size();
-    base::setDataDirForTests(disco.carpeta());
     const QString ruta = disco.carpeta() + QStringLiteral("/DEMO.db");
     ASSERT_TRUE(QFile::copy(original, ruta));
     const QByteArray antes = huella(ruta);
-    int trasLaCopia = 0;
-    bool actualizada = false;
-    const qint64 mb = 1024 * 1024;
-    const qint64 kb = 1024;
-    for (const qint64 libres :
-         {tam / 2, tam + 64 * kb, tam + 128 * kb, tam + 256 * kb, tam + 384 * kb, tam + 512 * kb, tam + 768 * kb, tam + mb,
-          tam + 2 * mb, tam + 4 * mb, tam + 8 * mb, 2 * tam + 32 * mb, 3 * tam + 64 * mb}) {
-        SCOPED_TRACE(libres);
-        data::resetBasesDeDatos();
-        dlg->clear();
-        disco.dejaLibres(libres);
-        if (abre(QStringLiteral("DEMO"))) {
-            actualizada = true;
-            break;
-        }
-        ASSERT_EQ(mensajes().size(), 1);
-        const QString m = mensajes()[0];
-        EXPECT_TRUE(m.contains(QStringLiteral("el disco está lleno"))) << m.toStdString();
-        EXPECT_TRUE(m.contains(QStringLiteral("quedó como estaba"))) << m.toStdString();
-        for (const char* falso : {"database or disk is full", "no se pudo aplicar", "disk", "permiso"})
-            EXPECT_FALSE(m.contains(QLatin1String(falso))) << m.toStdString();
-        if (!m.contains(QStringLiteral("necesita"))) ++trasLaCopia;
-        data::resetBasesDeDatos();
-        disco.libera();
+    const auto comoEstaba = [&] {
         EXPECT_EQ(aplicados(ruta), viejos);
         EXPECT_EQ(valor(ruta, "PRAGMA integrity_check").toString(), "ok");
         if (!QFile::exists(ruta + QStringLiteral("-wal"))) EXPECT_EQ(huella(ruta), antes);
         const QStringList quedan =
             QDir(disco.carpeta()).entryList({QStringLiteral("*DEMO.db*")}, QDir::Files | QDir::Hidden);
         EXPECT_EQ(quedan, QStringList{QStringLiteral("DEMO.db")}) << quedan.join(' ').toStdString();
+    };
+    const auto esLleno = [](const QString& m) {
+        EXPECT_TRUE(m.contains(QStringLiteral("el disco está lleno"))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("quedó como estaba"))) << m.toStdString();
+        EXPECT_FALSE(m.contains(QLatin1String(".."))) << m.toStdString();
+        for (const char* falso : {"database or disk is full", "no se pudo aplicar", "disk", "permiso"})
+            EXPECT_FALSE(m.contains(QLatin1String(falso))) << m.toStdString();
+    };
+    for (const char* momento : {"copia", "Paso 3 de", "Guardando los cambios en el disco"}) {
+        SCOPED_TRACE(momento);
+        schema::UpgradeProgress avance;
+        std::atomic<bool> lleno{false};
+        avance.setSeen([&](const QString& paso, const QString& detalle) {
+            if (!lleno && (paso + QLatin1Char(' ') + detalle).contains(QLatin1String(momento))) {
+                lleno = true;
+                disco.dejaLibres(64 * 1024);
+            }
+        });
+        const schema::Upgrade u = schema::UpgradeFile(ruta, &avance);
+        EXPECT_TRUE(lleno);
+        ASSERT_EQ(u.outcome, schema::Upgrade::Outcome::Failed) << u.message.toStdString();
+        esLleno(u.message);
+        EXPECT_GE(necesita(u.message), tam) << u.message.toStdString();
+        disco.libera();
+        comoEstaba();
     }
-    EXPECT_TRUE(actualizada);
-    EXPECT_GE(trasLaCopia, 1);
-    disco.libera();
-    data::resetBasesDeDatos();
+
+    disco.dejaLibres(tam * 3 / 2);
+    schema::Upgrade u = schema::UpgradeFile(ruta);
+    ASSERT_EQ(u.outcome, schema::Upgrade::Outcome::Failed) << u.message.toStdString();
+    esLleno(u.message);
+    const qint64 pide = necesita(u.message);
+    EXPECT_GT(pide, tam * 3 / 2) << u.message.toStdString();
+    comoEstaba();
+    disco.dejaLibres(pide);
+    u = schema::UpgradeFile(ruta);
+    ASSERT_EQ(u.outcome, schema::Upgrade::Outcome::Upgraded) << u.message.toStdString();
     EXPECT_EQ(aplicados(ruta), todos);
-    base::setDataDirForTests(datos.path());
+    // The file on its own, as a file backup copies it.
+    disco.libera();
+    const QString solo = datos.filePath(QStringLiteral("SOLO.db"));
+    ASSERT_TRUE(QFile::copy(ruta, solo));
+    EXPECT_EQ(aplicados(solo), todos);
+    EXPECT_EQ(valor(solo, "PRAGMA integrity_check").toString(), "ok");
+    const QStringList quedan = QDir(disco.carpeta()).entryList({QStringLiteral("*DEMO.db*")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(quedan, (QStringList{"DEMO.db", "DEMO.db.copia-v225"})) << quedan.join(' ').toStdString();
+}
+
+// The disk fills once the upgrade is committed, while the engine writes it back into the file from
+// its log: the operator is told the truth (the file alone is not the new database yet; it and its log
+// hold it whole and the log must stay), nothing says "upgraded" plainly; the next start on the full
+// disk says it again, and the first start with room finishes it and says so: the file alone is then
+// the new database, and nothing but it and its copy is left.
+TEST_F(Actualizacion, UnaReescrituraQueNoTerminaSeDiceYSeTerminaAlIniciar) {
+    testsupport::DiscoChico disco(256 * 1024 * 1024);
+    if (!disco.listo()) GTEST_SKIP() << disco.motivo().toStdString();
+    const QString original = demoDeAntes(datos.path());
+    QStringList todos = schema::Scripts(schema::Database::Company);
+    todos.sort(Qt::CaseInsensitive);
+    const QString ruta = disco.carpeta() + QStringLiteral("/DEMO.db");
+    ASSERT_TRUE(QFile::copy(original, ruta));
+    const auto archivos = [&] {
+        return QDir(disco.carpeta()).entryList({QStringLiteral("*DEMO.db*")}, QDir::Files | QDir::Hidden);
+    };
+    // The file with its log, as the program reads it.
+    const auto conSuRegistro = [&] {
+        const QString otra = datos.filePath(QStringLiteral("CONREGISTRO.db"));
+        for (const char* sufijo : {"", "-wal"}) {
+            QFile::remove(otra + QLatin1String(sufijo));
+            EXPECT_TRUE(QFile::copy(ruta + QLatin1String(sufijo), otra + QLatin1String(sufijo))) << sufijo;
+        }
+        EXPECT_EQ(aplicados(otra), todos);
+        EXPECT_EQ(valor(otra, "PRAGMA integrity_check").toString(), "ok");
+    };
+
+    schema::UpgradeProgress avance;
+    bool lleno = false;
+    avance.setSeen([&](const QString&, const QString& detalle) {
+        if (!lleno && detalle == QStringLiteral("Escribiendo la base de datos actualizada")) {
+            lleno = true;
+            disco.llena();
+        }
+    });
+    schema::Upgrade u = schema::UpgradeFile(ruta, &avance);
+    ASSERT_TRUE(lleno);
+    ASSERT_EQ(u.outcome, schema::Upgrade::Outcome::InLog) << u.notice(ruta).toStdString();
+    EXPECT_TRUE(u.usable());
+    QString aviso = u.notice(ruta);
+    for (const QString& parte : {QStringLiteral("el disco está lleno"), QStringLiteral("todavía no"),
+                                 QDir::toNativeSeparators(ruta + QStringLiteral("-wal")), QStringLiteral("copia"),
+                                 QStringLiteral("no copie el archivo solo")})
+        EXPECT_TRUE(aviso.contains(parte)) << aviso.toStdString() << " / " << parte.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("se actualizó"))) << aviso.toStdString();
+    EXPECT_TRUE(archivos().contains(QStringLiteral("DEMO.db-wal"))) << archivos().join(' ').toStdString();
+
+    // Started again on the full disk: said again.
+    u = schema::UpgradeFile(ruta);
+    ASSERT_EQ(u.outcome, schema::Upgrade::Outcome::InLog) << u.notice(ruta).toStdString();
+    aviso = u.notice(ruta);
+    EXPECT_TRUE(aviso.contains(QStringLiteral("todavía no está entera")) && aviso.contains(QStringLiteral("el disco está lleno")))
+        << aviso.toStdString();
+    conSuRegistro();
+
+    // With room: finished, and said once.
+    disco.libera();
+    u = schema::UpgradeFile(ruta);
+    ASSERT_EQ(u.outcome, schema::Upgrade::Outcome::Rewritten) << u.notice(ruta).toStdString() << u.message.toStdString();
+    EXPECT_TRUE(u.notice(ruta).contains(QStringLiteral("terminó de escribirse"))) << u.notice(ruta).toStdString();
+    EXPECT_EQ(archivos(), (QStringList{"DEMO.db", "DEMO.db.copia-v225"})) << archivos().join(' ').toStdString();
+    const QString solo = datos.filePath(QStringLiteral("SOLO.db"));
+    ASSERT_TRUE(QFile::copy(ruta, solo));
+    EXPECT_EQ(aplicados(solo), todos);
+    EXPECT_EQ(valor(solo, "PRAGMA integrity_check").toString(), "ok");
+    u = schema::UpgradeFile(ruta);
+    EXPECT_EQ(u.outcome, schema::Upgrade::Outcome::UpToDate);
+    EXPECT_TRUE(u.notice(ruta).isEmpty()) << u.notice(ruta).toStdString();
+}
+
+// Another workstation reading the file all through the end of the upgrade (a read begun before the
+// commit): the rewrite cannot finish, and that is said; once it has let go, the next start finishes it.
+TEST_F(Actualizacion, OtroPuestoQueLeeAlFinalNoDejaDecirActualizadaSinSerlo) {
+    const QString ruta = demoDeAntes(datos.path());
+    QStringList todos = schema::Scripts(schema::Database::Company);
+    todos.sort(Qt::CaseInsensitive);
+    schema::SetRewriteWait(50);
+    sqlite3* otro = nullptr;
+    schema::UpgradeProgress avance;
+    avance.setSeen([&](const QString&, const QString& detalle) {
+        if (otro || detalle != QStringLiteral("Guardando los cambios en el disco")) return;
+        otro = schema::sqlite::open(ruta, false);
+        schema::sqlite::exec(otro, "BEGIN; SELECT COUNT(*) FROM SCHEMA_VERSION");
+    });
+    const schema::Upgrade u = schema::UpgradeFile(ruta, &avance);
+    schema::SetRewriteWait(30000);
+    ASSERT_NE(otro, nullptr);
+    EXPECT_EQ(u.outcome, schema::Upgrade::Outcome::InLog) << u.notice(ruta).toStdString();
+    EXPECT_TRUE(u.notice(ruta).contains(QStringLiteral("otro puesto la estuvo leyendo"))) << u.notice(ruta).toStdString();
+    schema::sqlite::exec(otro, "COMMIT");
+    schema::sqlite::close(otro);
+    const schema::Upgrade luego = schema::UpgradeFile(ruta);
+    EXPECT_EQ(luego.outcome, schema::Upgrade::Outcome::Rewritten) << luego.notice(ruta).toStdString();
+    const QString solo = datos.filePath(QStringLiteral("SOLO.db"));
+    ASSERT_TRUE(QFile::copy(ruta, solo));
+    EXPECT_EQ(aplicados(solo), todos);
+}
+
+// The memory the upgrade lets the engine take is bounded by the least of the machine's memory, the
+// address space the process may still take and its control group's room.
+TEST(ActualizacionMemoria, LaMemoriaDelMotorSaleDeLoQueElProcesoPuedeUsar) {
+    constexpr qint64 M = qint64(1) << 20, G = qint64(1) << 30;
+    const struct {
+        const char* caso;
+        qint64 maquina, limite, usado, grupo, grupoUsado;
+        qint64 cacheMB;
+        bool ordenEnMemoria;
+    } casos[] = {
+        {"a big machine, no limits", 16 * G, -1, 0, -1, 0, 1024, true},
+        {"a small machine", 1 * G, -1, 0, -1, 0, 256, false},
+        {"an address-space limit of 350 MB, 200 MB mapped", 16 * G, 350 * M, 200 * M, -1, 0, 37, false},
+        {"a control group of 1 GB, 900 MB in use", 16 * G, -1, 0, 1 * G, 900 * M, 31, false},
+        {"a limit already reached", 16 * G, 300 * M, 310 * M, -1, 0, 2, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const schema::UpgradeMemory m = schema::UpgradeMemoryFor(c.maquina, c.limite, c.usado, c.grupo, c.grupoUsado);
+        EXPECT_EQ(m.cacheKiB / 1024, c.cacheMB);
+        EXPECT_EQ(m.sortsInMemory, c.ordenEnMemoria);
+    }
+    // This process's own address-space limit is read (in a child: the limit stays there).
+    const std::vector<int> fin = testsupport::runInChildren(1, [](int) {
+        const schema::UpgradeMemory libre = schema::CurrentUpgradeMemory();
+        rlimit l{};
+        l.rlim_cur = l.rlim_max = rlim_t(2) << 40;
+        ::setrlimit(RLIMIT_AS, &l);
+        const schema::UpgradeMemory antes = schema::CurrentUpgradeMemory();
+        std::ifstream statm("/proc/self/statm");
+        qint64 paginas = 0;
+        statm >> paginas;
+        l.rlim_cur = rlim_t(paginas * ::sysconf(_SC_PAGE_SIZE) + (qint64(200) << 20));
+        ::setrlimit(RLIMIT_AS, &l);
+        const schema::UpgradeMemory limitada = schema::CurrentUpgradeMemory();
+        return antes.usable == libre.usable && limitada.usable <= (qint64(200) << 20) &&
+                       limitada.usable >= (qint64(150) << 20) && !limitada.sortsInMemory
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(fin, std::vector<int>{0});
+}
+
+// Under an address-space limit, from roomy to tight, the upgrade of the demo either ends upgraded or
+// is refused for want of memory said as such in Spanish, with no script blamed and the file as it was.
+TEST_F(Actualizacion, BajoUnLimiteDeMemoriaActualizaOLoDiceYNoTocaNada) {
+    const QString original = demoDeAntes(datos.path());
+    int actualizadas = 0;
+    for (const int extraMB : {512, 96, 48, 24}) {
+        SCOPED_TRACE(extraMB);
+        const QString ruta = datos.filePath(QStringLiteral("MEM%1.db").arg(extraMB));
+        ASSERT_TRUE(QFile::copy(original, ruta));
+        const QByteArray antes = huella(ruta);
+        const QString archivoMensaje = datos.filePath(QStringLiteral("mensaje%1").arg(extraMB));
+        const std::vector<int> fin = testsupport::runInChildren(1, [&](int) {
+            std::ifstream statm("/proc/self/statm");
+            qint64 paginas = 0;
+            statm >> paginas;
+            rlimit l{};
+            l.rlim_cur = l.rlim_max = rlim_t(paginas * ::sysconf(_SC_PAGE_SIZE) + (qint64(extraMB) << 20));
+            ::setrlimit(RLIMIT_AS, &l);
+            const schema::Upgrade u = schema::UpgradeFile(ruta);
+            l.rlim_cur = l.rlim_max = RLIM_INFINITY;
+            ::setrlimit(RLIMIT_AS, &l);
+            QFile m(archivoMensaje);
+            if (m.open(QIODevice::WriteOnly)) m.write(u.message.toUtf8());
+            return int(u.outcome);
+        });
+        ASSERT_EQ(fin.size(), 1u);
+        QFile m(archivoMensaje);
+        const QString mensaje = m.open(QIODevice::ReadOnly) ? QString::fromUtf8(m.readAll()) : QString();
+        if (fin[0] == int(schema::Upgrade::Outcome::Upgraded)) {
+            ++actualizadas;
+            continue;
+        }
+        EXPECT_EQ(fin[0], int(schema::Upgrade::Outcome::Failed)) << mensaje.toStdString();
+        EXPECT_TRUE(mensaje.contains(QStringLiteral("falta memoria"))) << mensaje.toStdString();
+        for (const char* falso : {"out of memory", "no se pudo aplicar", ".sql"})
+            EXPECT_FALSE(mensaje.contains(QLatin1String(falso))) << mensaje.toStdString();
+        EXPECT_EQ(huella(ruta), antes);
+        EXPECT_TRUE(copias(QStringLiteral("MEM%1").arg(extraMB)).isEmpty());
+    }
+    EXPECT_GE(actualizadas, 1);
+}
+
+// The folder of the company file made read-only while the upgrade starts (after its checks, before
+// its copy): the operator reads that this user may not write in that folder, in one sentence, not a
+// permission on a copy that does not exist; the file is as it was and no copy is left.
+TEST(ActualizacionEnCarpetaDeGrupo, UnaCarpetaQueDejaDePoderEscribirseSeDiceComoLaCarpeta) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the user who owns the folder";
+    testsupport::CuentasDelSistema cuentas;
+    const gid_t oficina = cuentas.grupo("ofi");
+    const uid_t ana = cuentas.usuario("ana", "ofi");
+    if (oficina == gid_t(-1) || ana == uid_t(-1))
+        GTEST_SKIP() << "the system's groupadd and useradd could not make the test's group and user";
+    schema::RegisterProcedures();
+    QTemporaryDir tmp(QStringLiteral("/tmp/agenda-carpeta-XXXXXX"));
+    const QString carpeta = testsupport::carpetaDeGrupo(tmp, oficina, 02770);
+    ASSERT_FALSE(carpeta.isEmpty());
+    const QString ruta = demoDeAntes(carpeta);
+    ASSERT_EQ(::chown(QFile::encodeName(carpeta).constData(), ana, oficina), 0);
+    for (const QString& n : QDir(carpeta).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_EQ(::chown(QFile::encodeName(carpeta + QLatin1Char('/') + n).constData(), ana, oficina), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0777), 0);
+    const QByteArray antes = [&] {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    }();
+    const QString archivoMensaje = tmp.filePath(QStringLiteral("mensaje"));
+    const int fin = testsupport::comoUsuario(cuentas.nombre("ana"), [&] {
+        schema::UpgradeProgress avance;
+        avance.setSeen([&](const QString& paso, const QString&) {
+            if (paso.startsWith(QStringLiteral("Guardando una copia")))
+                ::chmod(QFile::encodeName(carpeta).constData(), 0550);
+        });
+        const schema::Upgrade u = schema::UpgradeFile(ruta, &avance);
+        QFile m(archivoMensaje);
+        if (m.open(QIODevice::WriteOnly)) m.write(u.message.toUtf8());
+        return int(u.outcome);
+    });
+    ::chmod(QFile::encodeName(carpeta).constData(), 02770);
+    QFile m(archivoMensaje);
+    ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+    const QString mensaje = QString::fromUtf8(m.readAll());
+    EXPECT_EQ(fin, int(schema::Upgrade::Outcome::Failed)) << mensaje.toStdString();
+    EXPECT_TRUE(mensaje.contains(QStringLiteral("no tiene permiso para escribir en la carpeta %1")
+                                     .arg(QDir::toNativeSeparators(carpeta))))
+        << mensaje.toStdString();
+    EXPECT_TRUE(mensaje.contains(cuentas.nombre("ana"))) << mensaje.toStdString();
+    EXPECT_FALSE(mensaje.contains(QStringLiteral("escribirlo"))) << mensaje.toStdString();
+    EXPECT_FALSE(mensaje.contains(QLatin1String(".."))) << mensaje.toStdString();
+    EXPECT_TRUE(mensaje.endsWith(QStringLiteral("La base de datos quedó como estaba."))) << mensaje.toStdString();
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    if (!QFile::exists(ruta + QStringLiteral("-wal")) || QFileInfo(ruta + QStringLiteral("-wal")).size() == 0)
+        EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), antes);
+    EXPECT_TRUE(QDir(carpeta).entryList({QStringLiteral("*copia*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // A disk mounted read-only: the operator reads that the disk admits no writing (no permission can

@@ -1,14 +1,22 @@
 // Every schema script the program carries is the text that landed, under the name it landed with:
 // its checksum is pinned in scripts-publicados.txt, a list that only grows at its end (each line
 // carries a link that sums up the lines before it, so a line changed in place or taken out breaks
-// every link after it). A script edited in place (files already upgraded recorded it as applied,
+// every link after it), and its newest line is anchored in scripts-publicados.ancla, which only
+// scripts/fija-script moves. A script edited in place (files already upgraded recorded it as applied,
 // and never see the change), renamed or removed (files that recorded its name would be taken for a
-// newer version's) fails here, and so does a new script whose line is missing, a name listed twice
-// and a "-- completa:" marker that the program would not read as written or that names no script.
+// newer version's) fails here, the newest one taken out and pinned again too, and so does a new
+// script whose line is missing, a name listed twice (in any letter case: the program compares names
+// without regard to it) and a "-- completa:" marker that the program would not read as written or
+// that names no script.
 #include "schema/Installer.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QMap>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -23,11 +31,21 @@ QByteArray eslabon(const QByteArray& anterior, const QByteArray& suma, const QBy
     return sha256(anterior + suma + "  " + nombre).left(16);
 }
 
-// What is wrong with the list `lista` (the text of scripts-publicados.txt) for the scripts `llevados`
-// (name -> text) the program carries, one complaint a line; empty when nothing is.
-QStringList quejas(const QByteArray& lista, const QMap<QString, QByteArray>& llevados) {
+// A line as a reader sees it: without its spaces of any kind and invisible marks, in small letters.
+QString comoSeVe(const QString& linea) {
+    QString r;
+    for (const QChar c : linea)
+        if (!c.isSpace() && c.category() != QChar::Other_Format) r += c.toLower();
+    return r;
+}
+
+// What is wrong with the list `lista` (the text of scripts-publicados.txt) and its anchor `ancla` for
+// the scripts `llevados` (name -> text) the program carries, one complaint a line; empty when
+// nothing is.
+QStringList quejas(const QByteArray& lista, const QByteArray& ancla, const QMap<QString, QByteArray>& llevados) {
     QStringList q;
     QMap<QString, QByteArray> fijados;
+    QSet<QByteArray> lineas; // "<link>  <name>" of each line
     QByteArray anterior;
     bool rota = false;
     for (const QByteArray& linea : lista.split('\n')) {
@@ -44,8 +62,15 @@ QStringList quejas(const QByteArray& lista, const QMap<QString, QByteArray>& lle
                      .arg(QString::fromUtf8(linea));
             continue;
         }
+        for (auto f = fijados.cbegin(); f != fijados.cend(); ++f)
+            if (f.key() != nombre && f.key().compare(nombre, Qt::CaseInsensitive) == 0)
+                q << QStringLiteral("The script %1 differs from the landed %2 only in letter case: the program compares "
+                                    "names without regard to it, and a file that applied one would never run the other. "
+                                    "Give the new script a name of its own.")
+                         .arg(nombre, f.key());
         fijados.insert(nombre, p[0]);
         anterior = eslabon(anterior, p[0], p[1]);
+        lineas.insert(p[2] + "  " + p[1]);
         if (!rota && anterior != p[2]) {
             rota = true;
             q << QStringLiteral("The list was changed in place at the line of %1 (or a line before it was taken out): "
@@ -54,6 +79,21 @@ QStringList quejas(const QByteArray& lista, const QMap<QString, QByteArray>& lle
                      .arg(nombre);
         }
     }
+    // The newest line as scripts/fija-script anchored it: taken out (to pin an edited text again
+    // under its name), the chain alone would not tell.
+    int anclas = 0;
+    for (const QByteArray& linea : ancla.split('\n')) {
+        if (linea.trimmed().isEmpty() || linea.startsWith('#')) continue;
+        ++anclas;
+        const QList<QByteArray> p = linea.simplified().split(' ');
+        if (p.size() != 2 || !lineas.contains(p[0] + "  " + p[1]))
+            q << QStringLiteral("The list no longer holds the line its anchor names (%1): the newest landed script was "
+                                "taken out or pinned again. A landed script is never edited: put the change in a new "
+                                "script and leave the list and tests/schema/scripts-publicados.ancla as they were.")
+                     .arg(QString::fromUtf8(linea.simplified()));
+    }
+    if (anclas != 1)
+        q << QStringLiteral("tests/schema/scripts-publicados.ancla must name one line: scripts/fija-script writes it.");
     for (auto it = llevados.cbegin(); it != llevados.cend(); ++it) {
         const QString& s = it.key();
         if (!fijados.contains(s)) {
@@ -65,15 +105,18 @@ QStringList quejas(const QByteArray& lista, const QMap<QString, QByteArray>& lle
                                 "and never see the change. Put the change in a new script and leave this one as it was.")
                      .arg(s);
         }
-        // The marker as the program reads it, and only so.
-        static const QRegularExpression suelto(QStringLiteral("^\\s*--\\s*completa\\s*:"),
-                                               QRegularExpression::CaseInsensitiveOption |
-                                                   QRegularExpression::MultilineOption);
+        // The marker as the program reads it, and only so: whatever spaces (a non-breaking one, a
+        // tab), invisible marks or letter case a reader would not see, on whatever line.
         const QString completa = schema::CompletedScript(it.value());
-        if (completa.isEmpty() && suelto.match(QString::fromUtf8(it.value())).hasMatch())
-            q << QStringLiteral("The script %1 has a \"completa:\" marker that the program does not read: it must be "
-                                "its first line, exactly \"-- completa: NNN_name.sql\".")
-                     .arg(s);
+        const QStringList textoLineas = QString::fromUtf8(it.value()).split(QLatin1Char('\n'));
+        for (qsizetype n = 0; n < textoLineas.size(); ++n) {
+            if (n == 0 && !completa.isEmpty()) continue;
+            if (comoSeVe(textoLineas[n]).contains(QLatin1String("--completa:")))
+                q << QStringLiteral("The script %1 has a \"completa:\" marker that the program does not read (line "
+                                    "%2): it must be its first line, exactly \"-- completa: NNN_name.sql\".")
+                         .arg(s)
+                         .arg(n + 1);
+        }
         if (!completa.isEmpty()) {
             const QString nombrado = s.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/') + completa;
             if (!llevados.contains(nombrado))
@@ -82,6 +125,11 @@ QStringList quejas(const QByteArray& lista, const QMap<QString, QByteArray>& lle
                 q << QStringLiteral("The script %1 completes %2, which comes after it.").arg(s, completa);
         }
     }
+    for (auto a = llevados.cbegin(); a != llevados.cend(); ++a)
+        for (auto b = std::next(a); b != llevados.cend(); ++b)
+            if (a.key().compare(b.key(), Qt::CaseInsensitive) == 0)
+                q << QStringLiteral("The scripts %1 and %2 differ only in letter case: the program takes them for one.")
+                         .arg(a.key(), b.key());
     for (const QString& s : fijados.keys())
         if (!llevados.contains(s))
             q << QStringLiteral("The landed script %1 is gone (removed or renamed): files that recorded it would be "
@@ -100,8 +148,8 @@ QMap<QString, QByteArray> scriptsDelPrograma() {
     return r;
 }
 
-QByteArray listaDelProyecto() {
-    QFile f(QStringLiteral(AGENDA_SOURCE_DIR "/tests/schema/scripts-publicados.txt"));
+QByteArray delProyecto(const char* archivo) {
+    QFile f(QStringLiteral(AGENDA_SOURCE_DIR "/tests/schema/") + QLatin1String(archivo));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     return f.readAll();
 }
@@ -117,12 +165,18 @@ QByteArray listaDe(const QList<QPair<QString, QByteArray>>& scripts) {
     return r;
 }
 
+// Its anchor: the newest line's link and name.
+QByteArray anclaDe(const QByteArray& lista) {
+    const QList<QByteArray> p = lista.trimmed().split('\n').last().simplified().split(' ');
+    return "# anchor\n" + p.value(2) + "  " + p.value(1) + '\n';
+}
+
 } // namespace
 
 TEST(ScriptsPublicados, NingunScriptCambiaDespuesDePublicarse) {
     const QMap<QString, QByteArray> llevados = scriptsDelPrograma();
     ASSERT_GT(llevados.size(), 20);
-    const QStringList q = quejas(listaDelProyecto(), llevados);
+    const QStringList q = quejas(delProyecto("scripts-publicados.txt"), delProyecto("scripts-publicados.ancla"), llevados);
     EXPECT_TRUE(q.isEmpty()) << q.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -136,7 +190,7 @@ TEST(ScriptsPublicados, LaListaRechazaLoQueCambiaUnScriptPublicado) {
         {"company/010_a.sql", a}, {"company/020_b.sql", b}, {"company/030_c.sql", c}};
     const QMap<QString, QByteArray> hoy = {{"company/010_a.sql", a}, {"company/020_b.sql", b}, {"company/030_c.sql", c}};
     const QByteArray lista = listaDe(publicados);
-    ASSERT_EQ(quejas(lista, hoy), QStringList());
+    ASSERT_EQ(quejas(lista, anclaDe(lista), hoy), QStringList());
 
     const QByteArray bEditado = "CREATE TABLE B (X INT, Y INT);\n";
     QByteArray renombrada = lista;
@@ -145,12 +199,35 @@ TEST(ScriptsPublicados, LaListaRechazaLoQueCambiaUnScriptPublicado) {
     QByteArray sinLinea = lista;
     sinLinea.remove(sinLinea.indexOf(sha256(b)),
                     sinLinea.indexOf('\n', sinLinea.indexOf(sha256(b))) - sinLinea.indexOf(sha256(b)) + 1);
+    const QByteArray cEditado = "-- completa: 010_a.sql\nALTER TABLE A ADD COLUMN Z INT;\n";
+    const QByteArray nbsp = "--\xc2\xa0" "completa: 010_a.sql\nSELECT 1;\n";
+    const QByteArray d = "CREATE TABLE D (X INT);\n";
     const struct {
         const char* caso;
         QByteArray lista;
         QMap<QString, QByteArray> llevados;
         const char* queja; // a part of the complaint expected
+        QByteArray ancla;  // the anchor when it is not the tampered list's own
     } casos[] = {
+        // The newest script edited, its line taken out and written again as scripts/fija-script
+        // writes it: every link holds, the anchor does not.
+        {"the newest landed script edited and pinned again",
+         listaDe({{"company/010_a.sql", a}, {"company/020_b.sql", b}, {"company/030_c.sql", cEditado}}),
+         {{"company/010_a.sql", a}, {"company/020_b.sql", b}, {"company/030_c.sql", cEditado}},
+         "no longer holds the line its anchor names",
+         anclaDe(lista)},
+        {"a marker after a non-breaking space",
+         listaDe({{"company/010_a.sql", a}, {"company/020_b.sql", nbsp}}),
+         {{"company/010_a.sql", a}, {"company/020_b.sql", nbsp}},
+         "does not read"},
+        {"a second marker below the one the program reads",
+         listaDe({{"company/010_a.sql", a}, {"company/020_b.sql", c + "-- completa: 010_a.sql\n"}}),
+         {{"company/010_a.sql", a}, {"company/020_b.sql", c + "-- completa: 010_a.sql\n"}},
+         "line 3"},
+        {"a new script named as a landed one but for letter case",
+         listaDe({{"company/010_a.sql", a}, {"company/020_b.sql", b}, {"company/030_c.sql", c}, {"company/030_C.sql", d}}),
+         {{"company/010_a.sql", a}, {"company/020_b.sql", b}, {"company/030_c.sql", c}, {"company/030_C.sql", d}},
+         "only in letter case"},
         // The README's old way: the edited script's new sum appended under the same name.
         {"a name listed twice",
          lista + sha256(bEditado) + "  company/020_b.sql\n",
@@ -179,8 +256,63 @@ TEST(ScriptsPublicados, LaListaRechazaLoQueCambiaUnScriptPublicado) {
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
-        const QStringList q = quejas(caso.lista, caso.llevados);
+        const QStringList q =
+            quejas(caso.lista, caso.ancla.isEmpty() ? anclaDe(caso.lista) : caso.ancla, caso.llevados);
         EXPECT_TRUE(q.join(QLatin1Char('\n')).contains(QLatin1String(caso.queja)))
             << q.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// scripts/fija-script itself, on a copy of the project's layout: a new script pinned with it passes
+// the check; the newest line taken out to pin an edited text again, and a name that differs from a
+// landed one only in letter case, are refused and leave the list as it was.
+TEST(ScriptsPublicados, FijaScriptAgregaLoNuevoYRechazaLoPublicado) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    QDir(raiz.path()).mkpath(QStringLiteral("scripts"));
+    QDir(raiz.path()).mkpath(QStringLiteral("tests/schema"));
+    QDir(raiz.path()).mkpath(QStringLiteral("schema/company"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(AGENDA_SOURCE_DIR "/scripts/fija-script"), raiz.filePath("scripts/fija-script")));
+    const auto escribe = [&](const QString& ruta, const QByteArray& texto) {
+        QFile f(raiz.filePath(ruta));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+    };
+    const auto lee = [&](const QString& ruta) {
+        QFile f(raiz.filePath(ruta));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto fija = [&](const QString& script) {
+        QProcess p;
+        p.setWorkingDirectory(raiz.path());
+        p.start(QStringLiteral("sh"), {QStringLiteral("scripts/fija-script"), script});
+        p.waitForFinished(30000);
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const QByteArray a = "CREATE TABLE A (X INT);\n", b = "CREATE TABLE B (X INT);\n";
+    const QByteArray c = "-- completa: 010_a.sql\nALTER TABLE A ADD COLUMN Y INT;\n";
+    const QByteArray lista = listaDe({{"company/010_a.sql", a}, {"company/020_b.sql", b}});
+    escribe(QStringLiteral("tests/schema/scripts-publicados.txt"), lista);
+    escribe(QStringLiteral("tests/schema/scripts-publicados.ancla"), anclaDe(lista));
+    escribe(QStringLiteral("schema/company/030_c.sql"), c);
+    QMap<QString, QByteArray> llevados = {{"company/010_a.sql", a}, {"company/020_b.sql", b}, {"company/030_c.sql", c}};
+
+    ASSERT_EQ(fija(QStringLiteral("schema/company/030_c.sql")), 0);
+    const QByteArray fijada = lee(QStringLiteral("tests/schema/scripts-publicados.txt"));
+    EXPECT_EQ(fijada, listaDe({{"company/010_a.sql", a}, {"company/020_b.sql", b}, {"company/030_c.sql", c}}));
+    const QStringList q = quejas(fijada, lee(QStringLiteral("tests/schema/scripts-publicados.ancla")), llevados);
+    EXPECT_TRUE(q.isEmpty()) << q.join(QLatin1Char('\n')).toStdString();
+
+    // The newest taken out and its edited text pinned again.
+    escribe(QStringLiteral("tests/schema/scripts-publicados.txt"), lista);
+    escribe(QStringLiteral("schema/company/030_c.sql"), c + "-- y algo más\n");
+    EXPECT_NE(fija(QStringLiteral("schema/company/030_c.sql")), 0);
+    EXPECT_EQ(lee(QStringLiteral("tests/schema/scripts-publicados.txt")), lista);
+
+    // A name that differs from a landed one only in letter case.
+    escribe(QStringLiteral("tests/schema/scripts-publicados.txt"), fijada);
+    escribe(QStringLiteral("schema/company/030_c.sql"), c);
+    escribe(QStringLiteral("schema/company/030_C.sql"), "CREATE TABLE D (X INT);\n");
+    EXPECT_NE(fija(QStringLiteral("schema/company/030_C.sql")), 0);
+    EXPECT_EQ(lee(QStringLiteral("tests/schema/scripts-publicados.txt")), fijada);
 }

@@ -7,7 +7,9 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QMetaObject>
@@ -49,6 +51,39 @@ TEST_F(Dll_DisplayTest, ShowsTitleLinesAndTranslucentCentredWindow) {
     EXPECT_EQ(v->LblCtrol(0)->text(), "Paso 2");
     EXPECT_EQ(v->LblCtrol(1)->text(), "");
     EXPECT_EQ(v->LblCtrol(2)->text(), "1234,5");
+}
+
+// Lines longer than the sign as drawn (an upgrade's step and its detail): every line shows whole,
+// inside the window, and the window inside the screen; short lines again bring it back as drawn.
+TEST_F(Dll_DisplayTest, LongLinesShowWholeInsideTheScreen) {
+    ui::Dll_Display& c = ui::gCartel();
+    c.CartelInicio("Actualizando la base de datos", false);
+    ui::Lbf_CtrlDisplay* v = c.Ventana();
+    ASSERT_NE(v, nullptr);
+    bool cancelado = false;
+    c.CartelMostrar(cancelado, "Exportando a Excel", "Espere Por Favor", 5);
+    const QSize dibujada = v->size();
+    const QString lineas[3] = {
+        QStringLiteral("Actualizando la base de datos EMPRESA_DE_SERVICIOS_DEL_NORTE.db de la versión 225 a la 299"),
+        QStringLiteral("Paso 17 de 20: company/278_account_balance_totals.sql (copia: 1,9 GB de 2,0 GB)"),
+        QStringLiteral("Tiempo transcurrido: 12:34 ") + QStringLiteral("y una espera más ").repeated(12)};
+    c.CartelMostrar(cancelado, lineas[0], lineas[1], lineas[2]);
+    const QRect pantalla = v->screen()->availableGeometry();
+    EXPECT_TRUE(pantalla.contains(v->frameGeometry())) << pantalla.width() << "x" << pantalla.height();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QLabel* l = v->LblCtrol(i);
+        EXPECT_EQ(l->text(), lineas[i]);
+        EXPECT_TRUE(v->rect().contains(l->geometry()));
+        const int ancho = l->fontMetrics().horizontalAdvance(l->text());
+        if (l->wordWrap()) EXPECT_LE(l->heightForWidth(l->width()), l->height());
+        else EXPECT_LE(ancho, l->width());
+    }
+    EXPECT_FALSE(v->LblCtrol(1)->geometry().intersects(v->LblCtrol(2)->geometry()));
+    EXPECT_FALSE(v->LblCtrol(2)->geometry().intersects(v->Image1()->geometry()));
+    EXPECT_TRUE(v->rect().contains(v->CmdDisplayCancelar()->geometry()));
+    c.CartelMostrar(cancelado, "Exportando a Excel", "Espere Por Favor", 5);
+    EXPECT_EQ(v->size(), dibujada);
 }
 
 TEST_F(Dll_DisplayTest, CancelIsReportedByTheNextCallAndLastsUntilClosed) {
