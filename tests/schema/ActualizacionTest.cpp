@@ -902,24 +902,30 @@ TEST(ActualizacionMemoria, LaMemoriaDelMotorSaleDeLoQueElProcesoPuedeUsar) {
     EXPECT_EQ(fin, std::vector<int>{0});
 }
 
-// Under an address-space limit, from roomy to tight, the upgrade of the demo either ends upgraded or
-// is refused for want of memory said as such in Spanish, with no script blamed and the file as it was.
+// Under an address-space limit, and with the engine's own heap bounded tight, the upgrade of the demo
+// either ends upgraded or is refused for want of memory said as such in Spanish, with no script
+// blamed and the file as it was.
 TEST_F(Actualizacion, BajoUnLimiteDeMemoriaActualizaOLoDiceYNoTocaNada) {
     const QString original = demoDeAntes(datos.path());
     int actualizadas = 0;
-    for (const int extraMB : {512, 96, 48, 24}) {
+    // The address space above what the process has mapped, in MB; a negative figure limits the
+    // engine's own heap to that many hundreds of kilobytes more than it holds (a want of memory met
+    // inside a script, whatever the process's allocator still has in reserve).
+    int rechazadas = 0;
+    for (const int extraMB : {512, 16, -20}) {
         SCOPED_TRACE(extraMB);
-        const QString ruta = datos.filePath(QStringLiteral("MEM%1.db").arg(extraMB));
+        const QString ruta = datos.filePath(QStringLiteral("MEM%1.db").arg(extraMB + 1000));
         ASSERT_TRUE(QFile::copy(original, ruta));
         const QByteArray antes = huella(ruta);
-        const QString archivoMensaje = datos.filePath(QStringLiteral("mensaje%1").arg(extraMB));
+        const QString archivoMensaje = datos.filePath(QStringLiteral("mensaje%1").arg(extraMB + 1000));
         const std::vector<int> fin = testsupport::runInChildren(1, [&](int) {
             std::ifstream statm("/proc/self/statm");
             qint64 paginas = 0;
             statm >> paginas;
             rlimit l{};
             l.rlim_cur = l.rlim_max = rlim_t(paginas * ::sysconf(_SC_PAGE_SIZE) + (qint64(extraMB) << 20));
-            ::setrlimit(RLIMIT_AS, &l);
+            if (extraMB > 0) ::setrlimit(RLIMIT_AS, &l);
+            else sqlite3_hard_heap_limit64(sqlite3_memory_used() + sqlite3_int64(-extraMB) * 100 * 1024);
             const schema::Upgrade u = schema::UpgradeFile(ruta);
             l.rlim_cur = l.rlim_max = RLIM_INFINITY;
             ::setrlimit(RLIMIT_AS, &l);
@@ -934,14 +940,16 @@ TEST_F(Actualizacion, BajoUnLimiteDeMemoriaActualizaOLoDiceYNoTocaNada) {
             ++actualizadas;
             continue;
         }
+        ++rechazadas;
         EXPECT_EQ(fin[0], int(schema::Upgrade::Outcome::Failed)) << mensaje.toStdString();
         EXPECT_TRUE(mensaje.contains(QStringLiteral("falta memoria"))) << mensaje.toStdString();
         for (const char* falso : {"out of memory", "no se pudo aplicar", ".sql"})
             EXPECT_FALSE(mensaje.contains(QLatin1String(falso))) << mensaje.toStdString();
         EXPECT_EQ(huella(ruta), antes);
-        EXPECT_TRUE(copias(QStringLiteral("MEM%1").arg(extraMB)).isEmpty());
+        EXPECT_TRUE(copias(QStringLiteral("MEM%1").arg(extraMB + 1000)).isEmpty());
     }
     EXPECT_GE(actualizadas, 1);
+    EXPECT_GE(rechazadas, 1);
 }
 
 // The folder of the company file made read-only while the upgrade starts (after its checks, before
