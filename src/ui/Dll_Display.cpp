@@ -175,6 +175,7 @@ void Dll_Display::CartelInicio(const QString& Titulo, bool PermiteCancelar) {
     Lbf_CtrlDisplay* v = ventana();
     v->setWindowTitle(Titulo);
     v->CmdDisplayCancelar()->setVisible(PermiteCancelar);
+    v->AjustaAlTexto();
     v->show();
     v->raise();
 }
@@ -185,8 +186,11 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<QVariant>& 
     const std::optional<QVariant>* lineas[3] = {&L1, &l2, &l3};
     for (int i = 0; i < 3; ++i)
         if (lineas[i]->has_value()) v->LblCtrol(i)->setText(base::ToText(**lineas[i]));
-    v->AjustaAlTexto();
-    if (v->isVisible()) v->repaint();
+    // (A hidden sign is sized when it is shown.)
+    if (v->isVisible()) {
+        v->AjustaAlTexto();
+        v->repaint();
+    }
     ++m_redibujos;
     Cancelado = v->CmdDisplayCancelar()->text() == QLatin1String("Abortado");
     // One pass of the window system under the gate: the sign paints, turns and takes its
