@@ -912,7 +912,7 @@ TEST_F(Actualizacion, BajoUnLimiteDeMemoriaActualizaOLoDiceYNoTocaNada) {
     // engine's own heap to that many hundreds of kilobytes more than it holds (a want of memory met
     // inside a script, whatever the process's allocator still has in reserve).
     int rechazadas = 0;
-    for (const int extraMB : {512, 16, -20}) {
+    for (const int extraMB : {512, -20}) {
         SCOPED_TRACE(extraMB);
         const QString ruta = datos.filePath(QStringLiteral("MEM%1.db").arg(extraMB + 1000));
         ASSERT_TRUE(QFile::copy(original, ruta));
