@@ -1288,9 +1288,10 @@ TEST_F(PaginaCalendarioTest, AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromT
 
 // The reminders window lists a due appointment and a due occurrence of a weekly series; the
 // appointment is deleted with the page's "Eliminar", on this workstation or on another one (seen at
-// the reminders' next check), or the occurrence alone is deleted: the window drops that reminder
-// and keeps the other; with none left it closes.
-TEST_F(PaginaCalendarioTest, TheRemindersWindowDropsAnAppointmentThatIsDeleted) {
+// the reminders' next check), or the occurrence alone is deleted, or another workstation turns the
+// appointment's (or the series') reminder off: the window drops that reminder and keeps the other;
+// with none left it closes.
+TEST_F(PaginaCalendarioTest, TheRemindersWindowDropsAnAppointmentDeletedOrWhoseReminderIsOff) {
     const QDateTime ahora(hoy(), QTime(9, 0));
     base::Clock::setWorkstationNow(ahora);
     struct Caso {
@@ -1319,6 +1320,16 @@ TEST_F(PaginaCalendarioTest, TheRemindersWindowDropsAnAppointmentThatIsDeleted) 
          [this] {
              otroPuesto(QStringLiteral("DELETE FROM CalendarEvents WHERE Subject = 'Llamar al proveedor de gas'"));
              cal->reminders().check(QDateTime(hoy(), QTime(9, 1))); // the reminders' next look
+         }},
+        {"its reminder turned off on another workstation", "Llamar al proveedor de gas",
+         [this] {
+             otroPuesto(QStringLiteral("UPDATE CalendarEvents SET IsReminder = 0 WHERE Subject = 'Llamar al proveedor de gas'"));
+             cal->reminders().check(QDateTime(hoy(), QTime(9, 1)));
+         }},
+        {"the series' reminder turned off on another workstation", "Parte diario",
+         [this] {
+             otroPuesto(QStringLiteral("UPDATE CalendarEvents SET IsReminder = 0 WHERE Subject = 'Parte diario'"));
+             cal->reminders().check(QDateTime(hoy(), QTime(9, 1)));
          }},
     };
     for (const Caso& c : casos) {
