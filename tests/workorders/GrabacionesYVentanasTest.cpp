@@ -431,7 +431,8 @@ const Ventana kVentanas[] = {
      "follows the calendar control's reminder notification, raised by the reminders' check (every 30 seconds, and at "
      "once on a change of the appointments): a reminder whose appointment is deleted, or whose reminder is turned off, "
      "here or on another workstation, leaves it, and each row holds its appointment as stored at that check "
-     "(PaginaCalendarioTest.TheRemindersWindowDropsAnAppointmentDeletedOrWhoseReminderIsOff)"},
+     "(PaginaCalendarioTest.TheRemindersWindowDropsAnAppointmentDeletedOrWhoseReminderIsOff;"
+     "RemindersTest.AReminderTurnedOffInTheStoreLeavesTheList)"},
     {"calendar/PaginaCalendario.cpp", "wndDatePicker", "the AGENDA page's date picker with its bold days", "", "",
      "read again with the AGENDA page's views on ORDEN, ESTADO and AGENDA "
      "(AgendaSigueOrdenes.LosDiasEnNegritaSiguenALaVisitaDeLaOrden)"},
