@@ -1334,7 +1334,8 @@ TEST_F(PaginaCalendarioTest, TheRemindersWindowDropsAnAppointmentDeletedOrWhoseR
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        sqlite("DELETE FROM CalendarEvents WHERE IsReminder = 1");
+        // A reminder an earlier case turned off goes as well.
+        sqlite("DELETE FROM CalendarEvents WHERE IsReminder = 1 OR Subject IN ('Llamar al proveedor de gas', 'Parte diario')");
         sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda, IsReminder, "
                "ReminderMinutesBeforeStart, RecurrenceState) VALUES ('Llamar al proveedor de gas', '2026-03-05 09:10:00', "
                "'2026-03-05 09:40:00', 'ADMIN', 1, 15, 0)");
