@@ -94,17 +94,19 @@ int CrearAgenda(sqlite3* db, const QVariantList& args) {
     const QDate day = when.date();
     const QString dayStart = day.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
     const QString dayEnd = day.toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
-    // Slots already there (their texts are kept).
-    QSet<QString> existing;
-    for (const QVariant& v :
-         sqlite::column(db,
-                        "SELECT FECHA FROM MV_AGENDA WHERE NOMBREAGENDA = ? AND FECHA >= ? AND FECHA <= ? "
-                        "AND NOTASDELDIA IS NULL",
-                        {agenda, dayStart, dayEnd}))
-        existing.insert(v.toString().left(19));
-
+    // The slots already there are read inside the write's own immediate transaction: read before it,
+    // another workstation opening the same day between the read and the lock would have its slots
+    // stored a second time. A day such a race already doubled keeps its rows as they are (their
+    // texts are kept); only the missing times are added.
     int created = 0;
     sqlite::inTransaction(db, [&] {
+        QSet<QString> existing;
+        for (const QVariant& v :
+             sqlite::column(db,
+                            "SELECT FECHA FROM MV_AGENDA WHERE NOMBREAGENDA = ? AND FECHA >= ? AND FECHA <= ? "
+                            "AND NOTASDELDIA IS NULL",
+                            {agenda, dayStart, dayEnd}))
+            existing.insert(v.toString().left(19));
         sqlite::Statement ins(db, "INSERT INTO MV_AGENDA (FECHA, MENSAJE, NOMBREAGENDA) VALUES (?, '', ?)");
         for (QTime t = from; t.isValid() && t < to;) {
             const QString stamp = QDateTime(day, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -284,8 +284,10 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
     ABM_Varios::FallaMovimiento falla;
     // The line this save inserted was not stored before: the rule judges it as the panel's check did.
     const bool lineaNueva = idCargada.isEmpty() && secuenciaNueva > 0;
+    // The movement's account is the order's as stored when it is written, not the panel's copy.
     ABM_Varios::GrabarMovimientoEstado(nro, orden, u().CodigoFijo(tx(p, "IdTarea"), 4), codigo, tx(p, "CUENTA").trimmed(),
-                                       obs, QStringLiteral("OT"), secuencia, fecha, &rechazo, &falla, nullptr, lineaNueva);
+                                       obs, QStringLiteral("OT"), secuencia, fecha, &rechazo, &falla, nullptr, lineaNueva,
+                                       nullptr, true);
     if (!falla.texto.isEmpty()) {
         ocupada = falla.ocupada;
         // The task is stored: told "nothing was saved", the operator would type it again.

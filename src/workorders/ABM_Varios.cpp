@@ -345,7 +345,7 @@ float SecuenciaDeLinea(const QString& IdLinea) {
 bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
                             QString& FechaHora, QString* Rechazo, FallaMovimiento* Falla, const QString* EstadoLeido,
-                            bool LineaNueva, const LineaMovimiento* Linea) {
+                            bool LineaNueva, const LineaMovimiento* Linea, bool CuentaDeLaOrden) {
     if (Rechazo) Rechazo->clear();
     if (Falla) *Falla = FallaMovimiento{};
     // Now is the server's time to the minute, as every date of a change is stored ("dd/mm/yy
@@ -411,7 +411,15 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
                 *Rechazo = juzga(TC, IdComprobante, IdTarea, Estado.trimmed(), Secuencia, true, LineaNueva);
                 if (!Rechazo->isEmpty()) return false; // undone with the transaction: nothing was written
             }
-            detalle::escribeMovimiento(NroMov, IdComprobante, IdTarea, Estado, Cuenta, Observaciones, TC, Secuencia,
+            QString cuenta = Cuenta;
+            if (CuentaDeLaOrden) {
+                auto rs = ordenes::Lee(QStringLiteral("SELECT CUENTA FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE TC IN "
+                                                      "(?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
+                                       inhouse::FormasCodigo(TC) + QVariantList{IdComprobante});
+                if (rs && !rs->Eof())
+                    cuenta = u().ValorCampo(rs->Fields().Item(QStringLiteral("CUENTA")).Value()).trimmed();
+            }
+            detalle::escribeMovimiento(NroMov, IdComprobante, IdTarea, Estado, cuenta, Observaciones, TC, Secuencia,
                                        almacenado, tecnico);
             tx.commit();
             // Inside a caller's transaction the notice may name a change that is undone with it: a

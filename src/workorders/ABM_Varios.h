@@ -67,6 +67,9 @@ struct FallaMovimiento {
 // inside the movement's transaction, under an update lock: an order or a row another workstation
 // deleted since the window showed it takes no movement; the answer is false and Rechazo (when
 // given) says what is gone, else the operator is told.
+// CuentaDeLaOrden: the movement's account is the order's as stored, read inside the movement's
+// transaction (the caller's copy may be older: another workstation may have changed the order's
+// customer since the window showed it); Cuenta is kept only for an order that is not there.
 struct LineaMovimiento {
     qint64 IdLinea = 0; // 0: the whole order
     bool Diario = false; // IdLinea is a worked-hours row (V_MV_DIARIOS), else a task line (V_MV_CPTETAREAS)
@@ -75,7 +78,7 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
                             QString& FechaHora, QString* Rechazo = nullptr, FallaMovimiento* Falla = nullptr,
                             const QString* EstadoLeido = nullptr, bool LineaNueva = false,
-                            const LineaMovimiento* Linea = nullptr);
+                            const LineaMovimiento* Linea = nullptr, bool CuentaDeLaOrden = false);
 
 // The next line number of the voucher in the table (1 for a voucher without lines).
 float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QString& Tabla);

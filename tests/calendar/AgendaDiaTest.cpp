@@ -7,6 +7,8 @@
 #include "calendar/NotasDia.h"
 #include "support/BaseEmpresa.h"
 #include "support/Instantanea.h"
+#include "support/OtroPuesto.h"
+#include "schema/Procedures.h"
 
 #include "base/Clock.h"
 
@@ -129,6 +131,34 @@ TEST_F(AgendaDiaTest, RunningTheProcedureAgainAddsNoSlotAndKeepsTheTexts) {
                         "SELECT MENSAJE FROM MV_AGENDA WHERE NOMBREAGENDA = 'MGOMEZ' AND FECHA = '2026-03-05 10:00:00'"))
                   .toString(),
               QStringLiteral("Visita"));
+}
+
+// Two workstations open the same day at once: the other one creates the day's slots just before
+// this one's procedure takes its write lock. Each slot is stored once and the grid shows each time
+// once. A day that an earlier race left with every slot twice still opens: nothing is added, nothing
+// fails, and the grid shows the rows the table holds.
+TEST_F(AgendaDiaTest, TwoWorkstationsOpeningTheSameDayStoreEachSlotOnce) {
+    testsupport::OtroPuesto otro(QStringLiteral("BEGIN"), [&] {
+        schema::CrearAgenda(dbs->company(), {kDia, 30, QStringLiteral("MGOMEZ")});
+    });
+    agenda().CargarDia(entrada(1));
+    ASSERT_TRUE(otro.actuo());
+    EXPECT_EQ(franjas(QStringLiteral("MGOMEZ")), 18);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(DISTINCT FECHA) FROM MV_AGENDA WHERE NOMBREAGENDA = 'MGOMEZ'")).toInt(), 18);
+    ASSERT_EQ(grilla().rowCount(), 18);
+    EXPECT_EQ(celda(0, 0), QStringLiteral("09:00"));
+    EXPECT_EQ(celda(1, 0), QStringLiteral("09:30"));
+
+    // The day doubled by the fault before it was mended.
+    sqlite(QStringLiteral("INSERT INTO MV_AGENDA (FECHA, MENSAJE, NOMBREAGENDA) SELECT FECHA, 'copia', NOMBREAGENDA FROM "
+                          "MV_AGENDA WHERE NOMBREAGENDA = 'MGOMEZ'"));
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), {QStringLiteral("MV_AGENDA")});
+    dlg->clear();
+    agenda().CargarDia(entrada(1));
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), {QStringLiteral("MV_AGENDA")}));
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_EQ(grilla().rowCount(), 36);
 }
 
 TEST_F(AgendaDiaTest, SlotsTakeTheInHoursOrOutOfHoursColourAndTheFirstShownRow) {

@@ -1288,9 +1288,10 @@ TEST_F(PaginaCalendarioTest, AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromT
 
 // The reminders window lists a due appointment and a due occurrence of a weekly series; the
 // appointment is deleted with the page's "Eliminar", on this workstation or on another one (seen at
-// the reminders' next check), or the occurrence alone is deleted: the window drops that reminder
-// and keeps the other; with none left it closes.
-TEST_F(PaginaCalendarioTest, TheRemindersWindowDropsAnAppointmentThatIsDeleted) {
+// the reminders' next check), or the occurrence alone is deleted, or another workstation turns the
+// appointment's (or the series') reminder off: the window drops that reminder and keeps the other;
+// with none left it closes.
+TEST_F(PaginaCalendarioTest, TheRemindersWindowDropsAnAppointmentDeletedOrWhoseReminderIsOff) {
     const QDateTime ahora(hoy(), QTime(9, 0));
     base::Clock::setWorkstationNow(ahora);
     struct Caso {
@@ -1320,10 +1321,21 @@ TEST_F(PaginaCalendarioTest, TheRemindersWindowDropsAnAppointmentThatIsDeleted) 
              otroPuesto(QStringLiteral("DELETE FROM CalendarEvents WHERE Subject = 'Llamar al proveedor de gas'"));
              cal->reminders().check(QDateTime(hoy(), QTime(9, 1))); // the reminders' next look
          }},
+        {"its reminder turned off on another workstation", "Llamar al proveedor de gas",
+         [this] {
+             otroPuesto(QStringLiteral("UPDATE CalendarEvents SET IsReminder = 0 WHERE Subject = 'Llamar al proveedor de gas'"));
+             cal->reminders().check(QDateTime(hoy(), QTime(9, 1)));
+         }},
+        {"the series' reminder turned off on another workstation", "Parte diario",
+         [this] {
+             otroPuesto(QStringLiteral("UPDATE CalendarEvents SET IsReminder = 0 WHERE Subject = 'Parte diario'"));
+             cal->reminders().check(QDateTime(hoy(), QTime(9, 1)));
+         }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        sqlite("DELETE FROM CalendarEvents WHERE IsReminder = 1");
+        // A reminder an earlier case turned off goes as well.
+        sqlite("DELETE FROM CalendarEvents WHERE IsReminder = 1 OR Subject IN ('Llamar al proveedor de gas', 'Parte diario')");
         sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda, IsReminder, "
                "ReminderMinutesBeforeStart, RecurrenceState) VALUES ('Llamar al proveedor de gas', '2026-03-05 09:10:00', "
                "'2026-03-05 09:40:00', 'ADMIN', 1, 15, 0)");

@@ -125,6 +125,43 @@ TEST_F(RemindersTest, ASeriesRemindsOfEachOccurrenceAndDismissingOneKeepsTheNext
     EXPECT_EQ(tomorrow.item(0)->event()->startTime(), kNow.addDays(1).addSecs(10 * 60));
 }
 
+// A listed reminder whose appointment's reminder is turned off in the store (by another
+// workstation) leaves the list at the next check, told once; an appointment whose reminder stays
+// on stays listed. The same for an occurrence whose series' reminder is turned off.
+TEST_F(RemindersTest, AReminderTurnedOffInTheStoreLeavesTheList) {
+    const int apagado = putWithReminder(QStringLiteral("Llamar al proveedor de gas"), kNow.addSecs(10 * 60), 15);
+    putWithReminder(QStringLiteral("Visita a cliente"), kNow.addSecs(5 * 60), 15);
+    EventPtr m = CalendarEvent::create();
+    m->setSubject(QStringLiteral("Parte diario"));
+    m->setStartTime(QDateTime(QDate(2025, 3, 3), QTime(10, 0)));
+    m->setEndTime(QDateTime(QDate(2025, 3, 3), QTime(10, 15)));
+    m->setReminder(true);
+    m->setReminderMinutesBeforeStart(15);
+    PatternPtr pat = m->makeRecurring();
+    pat->setRecurrenceType(RecurrenceDaily);
+    m->updateRecurrence(pat);
+    ASSERT_TRUE(data.addEvent(m));
+    rm.setEnabled(true);
+    ASSERT_EQ(rm.count(), 3);
+    const auto asuntos = [this] {
+        QStringList r;
+        for (int i = 0; i < rm.count(); ++i) r << rm.item(i)->event()->subject();
+        return r;
+    };
+
+    p.storedEvent(apagado)->setReminder(false);
+    actions.clear();
+    at(kNow.addSecs(60));
+    EXPECT_EQ(asuntos(), (QStringList{QStringLiteral("Visita a cliente"), QStringLiteral("Parte diario")}));
+    EXPECT_EQ(actions, QList<int>{ReminderDismissed});
+
+    p.storedEvent(m->id())->setReminder(false);
+    actions.clear();
+    at(kNow.addSecs(120));
+    EXPECT_EQ(asuntos(), QStringList{QStringLiteral("Visita a cliente")});
+    EXPECT_EQ(actions, QList<int>{ReminderDismissed});
+}
+
 TEST_F(RemindersTest, DismissAllAndDisablingClearTheListAndOldAppointmentsDoNotFlood) {
     putWithReminder(QStringLiteral("Uno"), kNow.addSecs(5 * 60), 15);
     putWithReminder(QStringLiteral("Dos"), kNow.addSecs(-30 * 60), 15); // started half an hour ago

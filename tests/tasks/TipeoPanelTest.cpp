@@ -207,8 +207,9 @@ TEST_F(TipeoPanel, AnOrderNumberLeftWithTabShowsItsCustomerAndTypingGoesNowhereE
 }
 
 // A new line on an order another workstation changed after the panel showed it: the order keeps the
-// other workstation's customer, name and technician; a technician the operator then changes in the
-// panel is written to the order, and the customer still is not.
+// other workstation's customer, name and technician, and the line's state movement stores that
+// customer (the order's as stored), not the panel's copy; a technician the operator then changes in
+// the panel is written to the order, and the customer still is not.
 TEST_F(TipeoPanel, ANewLineWritesOfTheOrderOnlyWhatTheOperatorChanged) {
     const auto cabecera = [this] {
         return valor(QStringLiteral("SELECT CUENTA || '|' || NOMBRE || '|' || IDTECNICO FROM V_MV_CPTE WHERE "
@@ -223,12 +224,20 @@ TEST_F(TipeoPanel, ANewLineWritesOfTheOrderOnlyWhatTheOperatorChanged) {
                           "IDTECNICO = '   2' WHERE IDCOMPROBANTE = '000100000001X'"));
     tipea("IdTarea", QStringLiteral("3"));
     tecla(Qt::Key_Tab);
+    tipea("CodigoEstado", QStringLiteral("2"));
+    tecla(Qt::Key_Tab);
+    const qint64 movimientos = cuenta(QStringLiteral("V_MV_STATUS"));
     Instantanea antes = tareas();
     dlg->clear();
     tecla(Qt::Key_F2);
     EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(filaNueva(antes).value(0), "000100000001X");
     EXPECT_EQ(cabecera(), "1120100002|SUPERMERCADO LA ESQUINA S.A.|   2");
+    ASSERT_EQ(cuenta(QStringLiteral("V_MV_STATUS")), movimientos + 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDTAREA || '|' || IDESTADO || '|' || CUENTA FROM V_MV_STATUS ORDER BY NROMOV "
+                                   "DESC LIMIT 1"))
+                  .toString(),
+              "   3|   2|1120100002");
 
     // The next line, with the technician the operator types.
     tipea("IDTecnico", QStringLiteral("1"));

@@ -233,5 +233,67 @@ TEST_F(EntrePuestos, InsertarTareaJuzgaLaOrdenAlGrabar) {
     }
 }
 
+// "Borrar" of "Insertar Tareas", both questions answered yes: every line of the order goes, the one
+// another workstation added just before the delete included (the window deletes the order's lines,
+// not the ones it showed), and the order's amounts follow in the same transaction; another order's
+// lines stay. An order the other workstation invoiced at that moment keeps its lines, and the
+// operator is told.
+TEST_F(EntrePuestos, BorrarTareasBorraTodasLasLineasDeLaOrdenDentroDeSuTransaccion) {
+    struct Caso {
+        const char* nombre;
+        bool factura; // the other workstation invoices the order, else adds a line to it
+        const char* mensaje; // nullptr: deleted
+    } const casos[] = {
+        {"a line added elsewhere", false, nullptr},
+        {"invoiced elsewhere", true, "La Orden de Trabajo informada fue facturada, no se pueden borrar sus tareas"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ot = QStringLiteral("00020000%1X").arg(400 + n++, 4, 10, QLatin1Char('0'));
+        const QString otra = QStringLiteral("00020000%1X").arg(500 + n, 4, 10, QLatin1Char('0'));
+        orden(ot);
+        tarea(ot, "   1");
+        orden(otra);
+        tarea(otra, "   1");
+        frmTareaAdd f;
+        f.PonTexto("SUCURSAL", ot.left(4));
+        f.PonTexto("NUMERO", ot.mid(4, 8));
+        f.PonTexto("LETRA", ot.right(1));
+        f.PonTexto("IDCOMPLEMENTO", "0");
+        f.TxtFields_KeyDown(2, 13, 0);
+        f.show();
+        ASSERT_TRUE(dlg->questions().isEmpty()) << dlg->questions()[0].prompt.toStdString();
+        const auto antes = foto();
+        dlg->queueAnswer(base::vb::Yes);
+        dlg->queueAnswer(base::vb::Yes);
+        {
+            OtroPuesto otro(QStringLiteral("BEGIN"), [&] {
+                if (c.factura) factura(ot);
+                else tarea(ot, "   4");
+            });
+            f.TbarAcciones_AccionBarra("BORRAR");
+            EXPECT_TRUE(otro.actuo());
+        }
+        const QStringList preguntas = mensajes();
+        ASSERT_GE(preguntas.size(), 2);
+        EXPECT_EQ(preguntas.at(0), "Confirma la baja de la totalidad de los registros?");
+        EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + otra + "'"), 1);
+        const auto d = cambiosDesde(antes);
+        if (!c.mensaje) {
+            EXPECT_EQ(preguntas.size(), 2) << preguntas.join('\n').toStdString();
+            EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + ot + "'"), 0);
+            EXPECT_EQ(d.borradas("V_MV_CPTETAREAS"), 1) << d.texto().toStdString(); // the line this one saw
+            EXPECT_EQ(d.insertadas("V_MV_CPTETAREAS"), 0) << d.texto().toStdString(); // the other's, gone with it
+        } else {
+            ASSERT_EQ(preguntas.size(), 3);
+            EXPECT_EQ(preguntas.at(2), QString::fromUtf8(c.mensaje));
+            EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + ot + "'"), 1);
+            EXPECT_EQ(d.borradas("V_MV_CPTETAREAS"), 0) << d.texto().toStdString();
+        }
+        dlg->clear();
+    }
+}
+
 } // namespace entrepuestos
 } // namespace ordenestest

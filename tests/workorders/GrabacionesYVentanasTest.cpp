@@ -1,8 +1,12 @@
 // The one list of every function of the program that writes the company's tables and of every window
 // that shows stored records, and the tests that keep it whole.
 //
-// Writers: every statement of src/ that inserts, updates or deletes (a quoted INSERT INTO, UPDATE or
-// DELETE, and a recordset's AddNew/Update) belongs to a function on the list. A save or delete of a
+// Writers: every statement of src/ that writes a table of the company or statistics database belongs
+// to a function on the list, whatever builds it: a quoted INSERT INTO, UPDATE, DELETE (its text may
+// start with blanks or an escaped line break), a recordset's AddNew/Update/Delete, a call of a
+// procedure that writes (EXEC ...; the procedures' list says which write what), a call of a builder
+// of the list given a table's name. The triggers the schema adds write too: each is on the list of
+// triggers with the tables it writes, as the embedded engine's authorizer reports them. A save or delete of a
 // record a window loaded ("Cargado") names its second-workstation tests: another workstation changes
 // another field of the record between the load and the save (its change is kept), or deletes it (the
 // deletion is said, nothing is brought back); on SQL Server through the TDS peer where the engine's
@@ -19,8 +23,15 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <iostream>
+#include <sqlite3.h>
+
+#include "schema/Fixtures.h"
+#include "schema/Procedures.h"
+#include "schema/SqliteUtil.h"
 
 namespace grabacionesyventanas {
 
@@ -30,6 +41,7 @@ enum class Clase {
     Alta, // new rows the operation makes; nothing it loaded is written back
     Marca, // the operator's own mark on a row by its key (read, presence, answered); nothing loaded goes back
     Derivada, // rows computed inside the operation's transaction from what it reads there (amounts, numbers, postings)
+    PorClave, // rows chosen by a key the operator names (every line of an order), judged inside the write
     Auxiliar, // work tables of the workstation, settings, audit and error rows
     Armador, // builds a statement that a listed writer runs
     NoEscribe, // the text looks like a write and is none (a keyword list, a request's name)
@@ -44,8 +56,8 @@ struct Escritor {
     const char* falta; // for a loaded record without its tests: what is missing, or who tests it
 };
 
-constexpr Clase C = Clase::Cargado, A = Clase::Alta, M = Clase::Marca, D = Clase::Derivada, X = Clase::Auxiliar,
-                R = Clase::Armador, N = Clase::NoEscribe;
+constexpr Clase C = Clase::Cargado, A = Clase::Alta, M = Clase::Marca, D = Clase::Derivada, K = Clase::PorClave,
+                X = Clase::Auxiliar, R = Clase::Armador, N = Clase::NoEscribe;
 
 const Escritor kEscritores[] = {
     // ---- accounts ----
@@ -58,22 +70,38 @@ const Escritor kEscritores[] = {
     {"accounts/EstadoCuenta.cpp", "Generador::modoSaldoAFecha", X, "statement work table", "", ""},
     {"accounts/EstadoCuenta.cpp", "Generador::modoSaldos", X, "statement work table",
      "EstadoCuentaTest.TwoWorkstationsBuildingAtOnceKeepTheirRows", ""},
+    {"accounts/EstadoCuenta.cpp", "Generador::remitosComoFilas", X,
+     "statement work table: the delivery notes of the account (EXEC QZInsertaRemitosSF)", "", ""},
     {"accounts/EstadoCuenta.cpp", "Generador::remitosEnSaldos", X, "statement work table", "", ""},
     {"accounts/EstadoCuenta.cpp", "Generador::saldoPorCuenta", X, "statement work table", "", ""},
     {"accounts/EstadoCuenta.cpp", "Generador::salidaPorError", X, "statement work table emptied", "", ""},
     // ---- app ----
     {"app/Aspecto.cpp", "ArmaBarraEstado", A, "the workstation's cash box row when it is missing", "", ""},
+    {"app/Inicio.cpp", "RegistraAcceso", X, "the access log row (ArmaSentenciaSQL for Control_Acceso)", "", ""},
+    {"app/frmMain.cpp", "frmMain::InicializaPrincipal", A,
+     "the start-up's day slots of the group agenda (EXEC QZ_CREARAGENDA): only the missing times, read inside the "
+     "procedure's own write",
+     "AgendaDiaTest.TwoWorkstationsOpeningTheSameDayStoreEachSlotOnce;ProceduresTest.CrearAgendaCreatesTheDaySlotsOnceAndKeepsTheirTexts",
+     ""},
+    {"app/frmMain.cpp", "frmMain::TimerNotificacion_Timer", M,
+     "a notification the user was shown, removed in the statistics database (exec sp_InsertaNovedad 'B')", "", ""},
     {"app/frmMain.cpp", "frmMain::marcaPresencia", M, "the user's ONLINE mark in TA_USUARIOS",
      "AgendaOperadorTest.PresenceAgreesAcrossChangesOfUser", ""},
     // ---- calendar ----
+    {"calendar/AgendaDia.cpp", "AgendaDia::CargarDia", A,
+     "the day's slots of the chosen agenda (EXEC QZ_CREARAGENDA): only the missing times, read inside the "
+     "procedure's own write",
+     "AgendaDiaTest.TwoWorkstationsOpeningTheSameDayStoreEachSlotOnce;"
+     "AgendaDiaTest.RunningTheProcedureAgainAddsNoSlotAndKeepsTheTexts",
+     ""},
     {"calendar/AgendaDia.cpp", "GuardaTextoSlot", C, "the day grid's slot text typed in the cell",
      "AgendaDiaTest.InCellEditStoresTheSlotTextUnlessLinkedOrTheGroupName;"
      "AgendaDiaTest.TheInCellSaveReadsItsSlotInsideTheWrite",
      ""},
-    {"calendar/FrmMemo_Aviso.cpp", "FrmMemo_Aviso::GrabaRecordatorio", C, "\"Recordar\": the note's text and alarm",
-     "AgendaDiaTest.AnAlarmMovedElsewhereIsNotWrittenBackByAnEditOfTheText;"
-     "AgendaDiaTest.DayNotesChangedElsewhereAreNotOverwrittenFromAStaleCopy",
-     ""},
+    {"calendar/FrmMemo_Aviso.cpp", "FrmMemo_Aviso::GrabaRecordatorio", A,
+     "a new alarm note, unless one for that time is there; unreached: its only opener, the check list's note editor, "
+     "opens it from the agenda and stores the note itself (NotasDia's GrabaNotas)",
+     "", ""},
     {"calendar/NotasDia.cpp", "GrabaNotas", C, "the day notes of the check list, new and edited",
      "AgendaDiaTest.DayNotesChangedElsewhereAreNotOverwrittenFromAStaleCopy", ""},
     {"calendar/NotasDia.cpp", "MarcaNota", C, "a note ticked in the check list (its state date alone)",
@@ -91,6 +119,16 @@ const Escritor kEscritores[] = {
      "CitasVinculadas.OnlyAMovedStartMovesTheOrderAndNeverItsIssueDate;"
      "CitasVinculadas.AnOrderThatDoesNotExistOrAnEmptyLinkMovesNothing",
      ""},
+    {"calendar/Proveedores.cpp", "ProveedorCalendario::deleteEvent", C,
+     "an appointment deleted by its key (\"Eliminar\", Delete and Cut in the views)",
+     "PaginaCalendarioTest.OccurrenceOrSeriesWhenOpeningAndDeleting;"
+     "PaginaCalendarioTest.TheRemindersWindowDropsAnAppointmentDeletedOrWhoseReminderIsOff;"
+     "ProveedorSQLServer.CreateChangeMoveAndDeleteWriteTheRowsAndReadBackTheSameEvent",
+     ""},
+    {"calendar/Proveedores.cpp", "ProveedorCalendario::deletePattern", C, "a series' pattern deleted by its key",
+     "SerieEntrePuestos.ASeriesSavedFromAStaleCopyDeletesOnlyTheExceptionsItRemoved;"
+     "ProveedorSQLServer.ARecurringSeriesWithAMovedAndADeletedOccurrenceRoundTrips",
+     ""},
     {"calendar/Proveedores.cpp", "ProveedorCalendario::GrabaEvento", C,
      "the appointment editor, the occurrence dialog and moves in the views",
      "PaginaCalendarioTest.TheEditorsStoreOnlyWhatTheOperatorChanged;"
@@ -105,12 +143,22 @@ const Escritor kEscritores[] = {
      "SerieEntrePuestos.ASeriesSaveThatFailsStoresNoneOfItsChanges;"
      "CalendarioServidor.ANewSeriesThatMeetsALockLeavesNoPatternBehind",
      ""},
+    {"calendar/Proveedores.cpp", "providerMySQL::GrabaEvento", C,
+     "the MySQL provider's statement of an appointment (ProveedorCalendario::GrabaEvento's save, on that engine)",
+     "ProveedorMySQL.CreateChangeMoveDeleteAndASeriesRoundTrip", ""},
+    {"calendar/Proveedores.cpp", "providerMySQL::GrabaPatron", C,
+     "the MySQL provider's statement of a series (ProveedorCalendario::GrabaPatron's save, on that engine)",
+     "ProveedorMySQL.CreateChangeMoveDeleteAndASeriesRoundTrip", ""},
     {"calendar/Proveedores.h", "ProveedorCalendario::PrefijoDelete", R, "the providers' delete statements", "", ""},
     {"calendar/Proveedores.h", "providerAccess::PrefijoDelete", R, "the Access provider's delete statements", "", ""},
+    {"calendar/Rt_Agenda.cpp", "InsertarEventoAgenda", A, "a calendar entry the program adds (an order's visit)",
+     "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", ""},
     {"calendar/Rt_Agenda.cpp", "ReemplazarEntradaOrden", A, "the program's calendar entry of an order, replaced",
      "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", ""},
     {"calendar/Rt_Agenda.cpp", "ReemplazarEventoAgenda", A, "the program's calendar entry, replaced",
      "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", ""},
+    {"calendar/Rt_Agenda.cpp", "SentenciaEventoAgenda", R, "InsertarEventoAgenda's statement, for a caller's batch", "", ""},
+    {"calendar/Rt_Agenda.cpp", "ValoresEventoAgenda", R, "the values of SentenciaEventoAgenda's statement", "", ""},
     {"calendar/Rt_Agenda.cpp", "armaSentencia", R, "InsertarEventoAgenda's statement", "", ""},
     {"calendar/SQLDataHelper.cpp", "SQLDataHelper::MakeCreateEventSQL", R, "ProveedorCalendario::GrabaEvento", "", ""},
     {"calendar/SQLDataHelper.cpp", "SQLDataHelper::MakeCreatePatternSQL", R, "ProveedorCalendario::GrabaPatron", "", ""},
@@ -151,6 +199,7 @@ const Escritor kEscritores[] = {
      "SoloLoCambiado.TheUnitIsWrittenOnlyWithWhatTheOperatorChangedInIt;"
      "SecuenciasEditor.ARecordGoneMeanwhileIsNotInsertedAgain",
      ""},
+    {"news/Novedades.cpp", "memo", A, "a memo to the administrator (EXEC QZ_ENVIAR_MEMO_ADMIN)", "", ""},
     {"news/Novedades.cpp", "sentenciaInsert", R, "GrabaNovedad's insert", "", ""},
     // ---- platform ----
     {"platform/ado/Ado.cpp", "Recordset::Delete", R, "the recordset's delete (calendar providers)", "", ""},
@@ -161,6 +210,8 @@ const Escritor kEscritores[] = {
     {"platform/calendarcontrol/DataProvider.cpp", "DataProvider::reqUpdatePattern", N, "a request's name", "", ""},
     // ---- tasks ----
     {"tasks/Acople.cpp", "GrabaLadoPanel", X, "the panel's dock side of the user", "", ""},
+    {"tasks/Grabacion.cpp", "AvisaTecnicosTarea", A,
+     "the technicians' notices of a saved task in the statistics database (exec sp_InsertaNovedad)", "", ""},
     {"tasks/Grabacion.cpp", "EliminarTarea", C, "the panel's \"Borrar\" of the loaded row",
      "Secuencias.SavingOrDeletingATaskAnotherWorkstationDeletedSaysSoAndWritesNothing;"
      "ImportesOrden.ALineAnotherWorkstationAddedCountsAfterTheDelete;"
@@ -192,7 +243,11 @@ const Escritor kEscritores[] = {
     {"vouchers/ModNumeracion.cpp", "ReclamaNroComprobante", D, "the next voucher number, claimed inside the save",
      "SaldosStock.DosPuestosReclamanNumerosYLotesDistintos", ""},
     {"vouchers/engine/CargaComprobante.cpp", "Carga::corrigeNotaPedido", D,
-     "an order note's supply lines corrected as the voucher loads (tax, final prices)", "", ""},
+     "an order note's supply lines corrected as the voucher loads (tax, final prices), from the note and lines read "
+     "inside its transaction",
+     "CargaComprobante.LaCorreccionDeLaNotaLeeLaCantidadDentroDeSuTransaccion;"
+     "CargaComprobante.CargarNoCambiaLaBaseSalvoLaCorreccionDeLaSucursal9999",
+     ""},
     {"vouchers/engine/ServiciosComprobante.cpp", "ClsCmnCptes::ActualizaBuchon", X, "audit row of a voucher", "", ""},
     {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::ActualizaEncabezado", X, "print work table", "", ""},
     {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::ActualizaFormaDePago", X, "print work table", "",
@@ -220,6 +275,10 @@ const Escritor kEscritores[] = {
     {"vouchers/stock/AsientoStock.cpp", "ClsCmnCptes::GeneraAsientoStock", D, "the accounting entry of a stock posting",
      "PosteoStock.DosPuestosTomanAsientosDistintos", ""},
     {"vouchers/stock/PosteoComun.h", "FilaSQL::insert", R, "the stock posting's inserts", "", ""},
+    {"vouchers/stock/PosteoStock.cpp", "PosteoStock::fila", D, "a voucher's stock row (FilaSQL::insert of V_MV_STOCK)",
+     "PosteoStock.DosPuestosTomanAsientosDistintos", ""},
+    {"vouchers/stock/PosteoStock.cpp", "PosteoStock::movimientoInsumo", D,
+     "a supply's stock row of a posting (FilaSQL::insert of V_MV_STOCK)", "PosteoStock.DosPuestosTomanAsientosDistintos", ""},
     {"vouchers/stock/PosteoStock.cpp", "PosteoStock::corre", D, "the stock movements of a voucher",
      "PosteoStock.DosPuestosTomanAsientosDistintos", ""},
     // ---- work orders ----
@@ -267,8 +326,54 @@ const Escritor kEscritores[] = {
      "MantenimientoTest.CierreAvanzaElPlanPorMeses", ""},
     {"workorders/frmDescAdicional.cpp", "frmDescAdicional::cmdAceptar_Click", C, "\"Editar\": a line's additional text",
      "DescAdicional.LineaBorradaEnOtroPuestoSeAvisa;DescAdicional.GuardaElTextoTalCualEnLaColumnaDeSuTabla", ""},
-    {"workorders/frmTareaAdd.cpp", "frmTareaAdd::GrabaTarea", A, "\"Insertar\": a new line on the order shown",
-     "EntrePuestos.InsertarTareaJuzgaLaOrdenAlGrabar", ""},
+    {"workorders/frmTareaAdd.cpp", "frmTareaAdd::GrabaTarea", K,
+     "\"Insertar\": a new line on the order shown; \"Borrar\": every line of the order, those entered elsewhere too, "
+     "unless it is invoiced",
+     "EntrePuestos.InsertarTareaJuzgaLaOrdenAlGrabar;EntrePuestos.BorrarTareasBorraTodasLasLineasDeLaOrdenDentroDeSuTransaccion",
+     ""},
+};
+
+// The triggers the schema adds: each writes tables other pages read, inside the statement that fires
+// it (and so inside that statement's transaction).
+struct Disparador {
+    const char* nombre;
+    const char* scripts; // the company scripts that create it, joined by ','
+    const char* escribe; // the tables it writes, joined by ','
+    const char* que;
+    const char* pruebas;
+};
+
+const Disparador kDisparadores[] = {
+    {"TR_MA_PROGRAMACION_MANTENIMIENTO_INS", "040_workorders_tasks.sql,232_workorders_earlier_forms.sql",
+     "MA_PROGRAMACION_MANTENIMIENTO", "a maintenance plan's blank intervals stored as 0, as the server stores them", ""},
+    {"TR_MA_PROGRAMACION_MANTENIMIENTO_UPD", "040_workorders_tasks.sql,232_workorders_earlier_forms.sql",
+     "MA_PROGRAMACION_MANTENIMIENTO", "the same, for an interval changed", ""},
+    {"TR_V_MV_STATUS_GRABACION", "240_status_recording_number.sql", "V_MV_STATUS",
+     "a state movement's recording number: which of an order's movements was recorded last", ""},
+    {"TR_RESUMEN_TAREAS_LINEA_ALTA", "270_task_summary_counts.sql", "TA_RESUMEN_TAREAS", "the task list's counts: a line added",
+     "ResumenTareas.ElGeneradorYLaActualizacionCuentanLoQueHay"},
+    {"TR_RESUMEN_TAREAS_LINEA_ALTA_VARIAS", "270_task_summary_counts.sql", "TA_RESUMEN_TAREAS",
+     "the task list's counts: a line added (several orders of one customer)", "ResumenTareas.ElGeneradorYLaActualizacionCuentanLoQueHay"},
+    {"TR_RESUMEN_TAREAS_LINEA_BAJA", "270_task_summary_counts.sql", "TA_RESUMEN_TAREAS", "the task list's counts: a line deleted",
+     "ResumenTareas.ElGeneradorYLaActualizacionCuentanLoQueHay"},
+    {"TR_RESUMEN_TAREAS_LINEA_BAJA_VARIAS", "270_task_summary_counts.sql", "TA_RESUMEN_TAREAS",
+     "the task list's counts: a line deleted (several orders of one customer)", "ResumenTareas.ElGeneradorYLaActualizacionCuentanLoQueHay"},
+    {"TR_RESUMEN_TAREAS_LINEA_CAMBIO", "270_task_summary_counts.sql", "TA_RESUMEN_TAREAS", "the task list's counts: a line changed",
+     "ResumenTareas.ElGeneradorYLaActualizacionCuentanLoQueHay"},
+    {"TR_RESUMEN_TAREAS_LINEA_CAMBIO_VARIAS", "270_task_summary_counts.sql", "TA_RESUMEN_TAREAS",
+     "the task list's counts: a line changed (several orders of one customer)", "ResumenTareas.ElGeneradorYLaActualizacionCuentanLoQueHay"},
+    {"TR_RESUMEN_TAREAS_ORDEN_ALTA", "270_task_summary_counts.sql", "TA_RESUMEN_TAREAS", "the task list's counts: an order added",
+     "ResumenTareas.ElGeneradorYLaActualizacionCuentanLoQueHay"},
+    {"TR_RESUMEN_TAREAS_ORDEN_BAJA", "270_task_summary_counts.sql", "TA_RESUMEN_TAREAS", "the task list's counts: an order deleted",
+     "ResumenTareas.ElGeneradorYLaActualizacionCuentanLoQueHay"},
+    {"TR_RESUMEN_TAREAS_ORDEN_CAMBIO", "270_task_summary_counts.sql", "TA_RESUMEN_TAREAS",
+     "the task list's counts: an order's customer, name or annulment changed", "ResumenTareas.ElGeneradorYLaActualizacionCuentanLoQueHay"},
+    {"TR_SALDOS_CUENTAS_ALTA", "278_account_balance_totals.sql", "TA_SALDOS_CUENTAS", "the balances' totals: an entry line added",
+     "SaldosCuentas.LasLineasQueCambianSeSumanComoElMayor"},
+    {"TR_SALDOS_CUENTAS_BAJA", "278_account_balance_totals.sql", "TA_SALDOS_CUENTAS",
+     "the balances' totals: an entry line deleted", "SaldosCuentas.LasLineasQueCambianSeSumanComoElMayor"},
+    {"TR_SALDOS_CUENTAS_CAMBIO", "278_account_balance_totals.sql", "TA_SALDOS_CUENTAS",
+     "the balances' totals: an entry line changed", "SaldosCuentas.LasLineasQueCambianSeSumanComoElMayor"},
 };
 
 // A window that shows stored records.
@@ -306,6 +411,13 @@ const Ventana kVentanas[] = {
     {"workorders/FrmOTOrigen.cpp", "FrmOTOrigen", "the account's orders with a schedule", "", "",
      "modal, loaded as it opens"},
     {"workorders/FrmFechas.cpp", "FrmFechas", "an order's dates", "", "", "modal: the order is judged again at \"Aceptar\""},
+    {"workorders/FrmOTCronoAuto.cpp", "FrmOTCronoAuto", "the schedules with their template orders and customers", "", "",
+     "modal, loaded as it opens; its \"Aceptar\" generates from the schedules as stored then (each occurrence read "
+     "again by the generation), not from the grid's rows (GeneracionTest.GeneraCadaOrdenUnaVezConSusTareasNumeroYAgenda)"},
+    {"accounts/FrmConsultaChequesEnCartera.cpp", "FrmConsultaChequesEnCartera", "an account's cheques in portfolio", "",
+     "", "modal, read as it opens; no command of this program changes a cheque"},
+    {"vouchers/FrmConsComprobantes.cpp", "FrmConsComprobantes", "the vouchers of a type to pick from", "", "",
+     "modal pick list read as it opens; its caller loads the voucher picked again from the tables"},
     {"workorders/PaginaOrdenesTrabajo.cpp", "PaginaNotasPedidoLista", "the order notes list (a hidden page)", "", "",
      "reads again with its own \"Refrescar\"; no command of this program changes an order note but its own"},
     {"calendar/NotasDia.cpp", "NotasDia", "\"Recordar (check list)\": the day notes", "", "",
@@ -314,9 +426,13 @@ const Ventana kVentanas[] = {
     {"calendar/AgendaDia.cpp", "AgendaDia", "the day grid's slots", "", "",
      "NOTA: nobody else listens, the grid that writes a slot shows it; its save reads the slot again inside the "
      "write (AgendaDiaTest.TheInCellSaveReadsItsSlotInsideTheWrite)"},
-    {"calendar/frmReminders.cpp", "frmReminders", "the reminders due", "", "",
-     "follows the calendar control's reminder notification, raised when an appointment with a due reminder is "
-     "deleted (PaginaCalendarioTest.TheRemindersWindowDropsAnAppointmentThatIsDeleted)"},
+    {"calendar/frmReminders.cpp", "frmReminders", "the reminders due, each with its appointment's subject and start",
+     "", "",
+     "follows the calendar control's reminder notification, raised by the reminders' check (every 30 seconds, and at "
+     "once on a change of the appointments): a reminder whose appointment is deleted, or whose reminder is turned off, "
+     "here or on another workstation, leaves it, and each row holds its appointment as stored at that check "
+     "(PaginaCalendarioTest.TheRemindersWindowDropsAnAppointmentDeletedOrWhoseReminderIsOff;"
+     "RemindersTest.AReminderTurnedOffInTheStoreLeavesTheList)"},
     {"calendar/PaginaCalendario.cpp", "wndDatePicker", "the AGENDA page's date picker with its bold days", "", "",
      "read again with the AGENDA page's views on ORDEN, ESTADO and AGENDA "
      "(AgendaSigueOrdenes.LosDiasEnNegritaSiguenALaVisitaDeLaOrden)"},
@@ -338,6 +454,30 @@ const Ventana kVentanas[] = {
      "its \"Editar\" runs another program of the suite"},
     {"reports/QzInformeTareas.cpp", "QzInformeTareas", "the hours worked", "", "", "a report read on demand (\"Buscar\")"},
     {"controls/QzDbGridUDB.cpp", "QzDbGridUDB", "the paged grid's rows", "", "", "reads each page as it is shown"},
+    {"ui/FrmNotificacionAgenda.cpp", "FrmNotificacionAgenda", "a notice of an order's state changed", "", "",
+     "filled by the main window's poll of the notices; \"Ver Orden de Trabajo >>\" loads the order from the tables"},
+    {"extras/FrmContactosSel.cpp", "FrmContactosSel", "an account's contacts to send a mail to", "", "",
+     "modal, read as it opens; it writes nothing"},
+    {"platform/inhouse/ConsultaCodigos.cpp", "FrmConsultaCodigos", "the F5 look-up's rows", "", "",
+     "modal, read as it opens; the caller loads the record chosen again"},
+    {"reports/FrmProyect.cpp", "FrmProyect", "an order's worked hours against its plan", "", "", "read only, read as it opens"},
+    {"reports/FrmDatosAdicTareas.cpp", "FrmDatosAdicTareas", "a task's additional data handed by its caller", "", "",
+     "modal; it writes nothing, its caller stores what it hands back"},
+    {"app/Frm_LoginV.cpp", "Frm_LoginV", "the users to log in as", "", "", "modal, read as it opens"},
+};
+
+// Windows whose code reads the tables and that show no record of their own.
+struct SinRegistros {
+    const char* archivo;
+    const char* clase;
+    const char* porque;
+};
+const SinRegistros kSinRegistros[] = {
+    {"app/frmMain.cpp", "frmMain", "the main window: its pages and windows are listed one by one"},
+    {"calendar/frmCalendarDataChooser.cpp", "frmCalendarDataChooser",
+     "the calendar's data provider and file of the user: settings, no record"},
+    {"reports/QzInformeTareas.cpp", "ReferenciasGrafico", "draws the legend of QzInformeTareas' rows"},
+    {"reports/QzInformeTareas.cpp", "TortaInforme", "draws the chart of QzInformeTareas' rows"},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -412,22 +552,149 @@ QString funcionDe(const QStringList& lineas, int k) {
     return QStringLiteral("(fuera de funciones)");
 }
 
-// Every function of src/ that writes: "file|function" -> the lines of its writes.
-QMap<QString, QList<int>> escritoresDelPrograma() {
-    static const QRegularExpression sentencia(QStringLiteral("\"\\s*(INSERT\\s+INTO|UPDATE\\s|DELETE\\s)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression registro(QStringLiteral("->\\s*(AddNew|Update)\\s*\\(\\s*\\)"));
-    QMap<QString, QList<int>> r;
-    QDirIterator it(fuentes(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+// How the program reaches a table: every form the scan knows. A statement's text may start with
+// blanks or escaped line breaks ("\r\n INSERT INTO ..."); a procedure call is a write unless the
+// procedures' list says it reads only; a builder called with a table's name writes through its
+// caller (a builder of the list is called by name, or, for a member as generic as FilaSQL::insert,
+// through a variable of its class).
+const QRegularExpression& reSentencia() {
+    static const QRegularExpression r(
+        QStringLiteral("\"(?:\\s|\\\\[rnt])*(INSERT\\s+INTO|UPDATE\\s|DELETE\\s|MERGE\\s|TRUNCATE\\s)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return r;
+}
+const QRegularExpression& reProcedimiento() {
+    static const QRegularExpression r(QStringLiteral("\"(?:\\s|\\\\[rnt])*EXEC(?:UTE)?\\s+(?:@\\w+\\s*=\\s*)?([A-Za-z_][\\w.]*)"),
+                                      QRegularExpression::CaseInsensitiveOption);
+    return r;
+}
+
+// The procedures the program calls, by what they do; the embedded engine's stand-ins are those of
+// schema/Procedures.cpp, whose writes the authorizer test below reads.
+struct Procedimiento {
+    const char* nombre;
+    const char* escribe; // the tables it writes, joined by ','; "" reads only
+};
+const Procedimiento kProcedimientos[] = {
+    {"QZ_CREARAGENDA", "MV_AGENDA"},
+    {"QZ_ENVIAR_MEMO_ADMIN", "MV_AGENDAMEMO"},
+    {"sp_InsertaNovedad", "MA_NOVEDADES_AGENDA,MA_NOTIFICACIONES_AGENDA"},
+    {"QZ_RP_ANALITICOCTACTE", ""},
+    {"QZInsertaRemitosSF", "AUX_MAYORES"},
+    {"QZInsertaDetalleArticulos", ""},
+    {"QZInsertaDetalleCobranzas", ""},
+};
+
+const Procedimiento* procedimiento(const QString& nombre) {
+    for (const Procedimiento& p : kProcedimientos)
+        if (nombre.compare(QString::fromUtf8(p.nombre), Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
+// Whether a builder's name after this text is a call, not its own declaration or definition (a
+// type, and nothing else, before the name).
+bool esLlamada(const QString& antes) {
+    static const QRegularExpression tipo(QStringLiteral(
+        "^\\s*(?:(?:static|virtual|inline|const|constexpr|explicit|friend)\\s+)*[A-Za-z_][\\w:<>,]*[\\s*&]+$"));
+    static const QRegularExpression palabra(QStringLiteral("^\\s*(return|else|co_return|throw)\\b"));
+    return !tipo.match(antes).hasMatch() || palabra.match(antes).hasMatch();
+}
+
+// What a writer's line holds: the form found, for the run's message.
+struct Hallazgo {
+    int linea;
+    QString forma;
+};
+
+// Every function of src/ that writes: "file|function" -> where and how.
+QMap<QString, QList<Hallazgo>> escritoresEn(const QString& raiz, const QList<const Escritor*>& armadores) {
+    static const QRegularExpression registro(QStringLiteral("->\\s*(AddNew|Update|Delete)\\s*\\(\\s*\\)"));
+    static const QRegularExpression generico(QStringLiteral("^(insert|Update|Delete|run|exec)$"));
+    // The calls of each builder: by its name, or through a variable of its class.
+    struct Llamada {
+        QString armador;
+        QRegularExpression porNombre; // empty pattern: by variable
+        QString clase, metodo;
+    };
+    QList<Llamada> llamadas;
+    for (const Escritor* a : armadores) {
+        const QString f = QString::fromUtf8(a->funcion);
+        const qsizetype p = f.lastIndexOf(QStringLiteral("::"));
+        const QString metodo = p < 0 ? f : f.mid(p + 2);
+        const QString clase = p < 0 ? QString() : f.left(p);
+        if (metodo == QLatin1String("Update") || metodo == QLatin1String("Delete")) continue; // the recordset's, above
+        Llamada l{QString::fromUtf8(a->archivo) + QLatin1Char('|') + f, {}, clase, metodo};
+        if (!generico.match(metodo).hasMatch())
+            l.porNombre = QRegularExpression(QStringLiteral("(?:\\b\\w+::)*\\b") + metodo + QStringLiteral("\\s*\\("));
+        llamadas << l;
+    }
+    QMap<QString, QList<Hallazgo>> r;
+    QDirIterator it(raiz, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString ruta = it.next();
-        const QString relativa = QDir(fuentes()).relativeFilePath(ruta);
+        const QString relativa = QDir(raiz).relativeFilePath(ruta);
         const QStringList lineas = sinComentarios(lee(ruta));
-        for (int k = 0; k < lineas.size(); ++k)
-            if (sentencia.match(lineas.at(k)).hasMatch() || registro.match(lineas.at(k)).hasMatch())
-                r[relativa + QLatin1Char('|') + funcionDe(lineas, k)] << k + 1;
+        // Variables of a builder's class declared in this file.
+        QList<QPair<QRegularExpression, QString>> porVariable;
+        for (const Llamada& l : llamadas) {
+            if (!l.porNombre.pattern().isEmpty() || l.clase.isEmpty()) continue;
+            const QRegularExpression decl(QStringLiteral("\\b") + l.clase + QStringLiteral("\\s+([A-Za-z_]\\w*)\\s*[;({=]"));
+            for (const QString& t : lineas)
+                for (auto m = t.contains(l.clase) ? decl.globalMatch(t) : QRegularExpressionMatchIterator(); m.hasNext();)
+                    porVariable << qMakePair(QRegularExpression(QStringLiteral("\\b") + m.next().captured(1) +
+                                                                QStringLiteral("\\s*\\.\\s*") + l.metodo +
+                                                                QStringLiteral("\\s*\\(")),
+                                             l.armador);
+        }
+        for (int k = 0; k < lineas.size(); ++k) {
+            const QString& t = lineas.at(k);
+            QStringList formas;
+            const bool texto = t.contains(QLatin1Char('"'));
+            if (const auto m = texto ? reSentencia().match(t) : QRegularExpressionMatch(); m.hasMatch())
+                formas << m.captured(1).simplified().toUpper();
+            if (t.contains(QLatin1String("->")) && registro.match(t).hasMatch()) formas << QStringLiteral("recordset");
+            for (auto m = texto ? reProcedimiento().globalMatch(t) : QRegularExpressionMatchIterator(); m.hasNext();) {
+                const QString nombre = m.next().captured(1);
+                const Procedimiento* p = procedimiento(nombre);
+                if (!p || *p->escribe) formas << QStringLiteral("EXEC ") + nombre;
+            }
+            formas.removeDuplicates();
+            for (const Llamada& l : llamadas) {
+                if (l.porNombre.pattern().isEmpty() || !t.contains(l.metodo)) continue;
+                for (auto m = l.porNombre.globalMatch(t); m.hasNext();)
+                    if (esLlamada(t.left(m.next().capturedStart()))) {
+                        formas << l.armador;
+                        break;
+                    }
+            }
+            for (const auto& v : porVariable)
+                if (t.contains(QLatin1Char('.')) && v.first.match(t).hasMatch()) formas << v.second;
+            if (!formas.isEmpty())
+                r[relativa + QLatin1Char('|') + funcionDe(lineas, k)] << Hallazgo{k + 1, formas.join(QLatin1Char('+'))};
+        }
     }
     return r;
+}
+
+QList<const Escritor*> armadoresDeLaLista() {
+    QList<const Escritor*> r;
+    for (const Escritor& e : kEscritores)
+        if (e.clase == Clase::Armador) r << &e;
+    return r;
+}
+
+QMap<QString, QList<Hallazgo>> escritoresDelPrograma() { return escritoresEn(fuentes(), armadoresDeLaLista()); }
+
+// The writers found and not listed, each with its lines and forms.
+QStringList fueraDeLaLista(const QMap<QString, QList<Hallazgo>>& programa, const QSet<QString>& lista) {
+    QStringList fuera;
+    for (auto it = programa.cbegin(); it != programa.cend(); ++it)
+        if (!lista.contains(it.key())) {
+            QStringList l;
+            for (const Hallazgo& h : it.value()) l << QString::number(h.linea) + QLatin1Char(' ') + h.forma;
+            fuera << it.key() + QStringLiteral(" (") + l.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+    return fuera;
 }
 
 // Every test of the tree, as "Suite.Name".
@@ -453,8 +720,15 @@ QStringList partes(const char* t, QChar sep) {
     return r;
 }
 
+QSet<QString> claves() {
+    QSet<QString> lista;
+    for (const Escritor& e : kEscritores)
+        lista.insert(QString::fromUtf8(e.archivo) + QLatin1Char('|') + QString::fromUtf8(e.funcion));
+    return lista;
+}
+
 TEST(GrabacionesYVentanas, EveryWriterOfTheProgramIsOnTheListAndEveryListedOneStillWrites) {
-    const QMap<QString, QList<int>> programa = escritoresDelPrograma();
+    const QMap<QString, QList<Hallazgo>> programa = escritoresDelPrograma();
     ASSERT_GT(programa.size(), 50) << "the scan found no writers: " << fuentes().toStdString();
     QSet<QString> lista;
     for (const Escritor& e : kEscritores) {
@@ -462,18 +736,52 @@ TEST(GrabacionesYVentanas, EveryWriterOfTheProgramIsOnTheListAndEveryListedOneSt
         EXPECT_FALSE(lista.contains(clave)) << "listed twice: " << clave.toStdString();
         lista.insert(clave);
     }
-    QStringList fuera;
-    for (auto it = programa.cbegin(); it != programa.cend(); ++it)
-        if (!lista.contains(it.key())) {
-            QStringList l;
-            for (int n : it.value()) l << QString::number(n);
-            fuera << it.key() + QStringLiteral(" (lines ") + l.join(QLatin1Char(',')) + QLatin1Char(')');
-        }
+    const QStringList fuera = fueraDeLaLista(programa, lista);
     EXPECT_TRUE(fuera.isEmpty()) << "writers not on the list:\n" << fuera.join(QLatin1Char('\n')).toStdString();
     QStringList viejos;
     for (const QString& clave : lista)
         if (!programa.contains(clave)) viejos << clave;
     EXPECT_TRUE(viejos.isEmpty()) << "listed, and no longer writing:\n" << viejos.join(QLatin1Char('\n')).toStdString();
+}
+
+// The scan finds a write in each form the program uses, and a function holding one that the list
+// lacks is named: a copy of the sources with one unlisted writer of each form added.
+TEST(GrabacionesYVentanas, AnUnlistedWriterOfEachFormIsNamed) {
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Forma {
+        const char* nombre;
+        const char* codigo; // a function of the copy, "NuevaGrabacion"
+    } const formas[] = {
+        {"a statement", "void NuevaGrabacion() {\n    db().Ejecuta(QStringLiteral(\"UPDATE V_MV_CPTE SET X = 1\"));\n}\n"},
+        {"a statement after a line break",
+         "void NuevaGrabacion() {\n    SQL += QStringLiteral(\"\\r\\n INSERT INTO V_MV_CTROL_CPTE (TC) VALUES ('A')\");\n}\n"},
+        {"a procedure that writes", "void NuevaGrabacion() {\n    db().Ejecuta(QStringLiteral(\"EXEC QZ_CREARAGENDA ?, ?\"));\n}\n"},
+        {"a procedure the list does not know", "void NuevaGrabacion() {\n    db().Ejecuta(QStringLiteral(\"exec sp_Nuevo 1\"));\n}\n"},
+        {"a builder by its name",
+         "void NuevaGrabacion() {\n    ModGlobal::ArmaSentenciaSQL(campos, s, QStringLiteral(\"Control_Acceso\"));\n}\n"},
+        {"a builder through its class",
+         "void NuevaGrabacion() {\n    FilaSQL fila;\n    ejecuta(fila.insert(QStringLiteral(\"V_MV_STOCK\")));\n}\n"},
+        {"a recordset", "void NuevaGrabacion() {\n    rs->AddNew();\n    rs->Update();\n}\n"},
+    };
+    for (const Forma& f : formas) {
+        SCOPED_TRACE(f.nombre);
+        const QString ruta = dir.path() + QStringLiteral("/nuevo/Nuevo.cpp");
+        QDir().mkpath(dir.path() + QStringLiteral("/nuevo"));
+        QFile out(ruta);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray("// nothing here writes: INSERT INTO X\n") + f.codigo);
+        out.close();
+        const QStringList fuera = fueraDeLaLista(escritoresEn(dir.path(), armadoresDeLaLista()), claves());
+        ASSERT_EQ(fuera.size(), 1) << fuera.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(fuera.at(0).startsWith(QStringLiteral("nuevo/Nuevo.cpp|NuevaGrabacion ("))) << fuera.at(0).toStdString();
+    }
+    // A procedure that only reads is no write.
+    QFile out(dir.path() + QStringLiteral("/nuevo/Nuevo.cpp"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write("void NuevaLectura() {\n    abre(QStringLiteral(\"EXEC QZ_RP_ANALITICOCTACTE ?, ?\"));\n}\n");
+    out.close();
+    EXPECT_TRUE(fueraDeLaLista(escritoresEn(dir.path(), armadoresDeLaLista()), claves()).isEmpty());
 }
 
 TEST(GrabacionesYVentanas, EverySaveOfALoadedRecordNamesItsTestsOrWhatIsMissing) {
@@ -484,14 +792,187 @@ TEST(GrabacionesYVentanas, EverySaveOfALoadedRecordNamesItsTestsOrWhatIsMissing)
         const QString quien = QString::fromUtf8(e.archivo) + QLatin1Char(' ') + QString::fromUtf8(e.funcion);
         for (const QString& p : partes(e.pruebas, QLatin1Char(';')))
             EXPECT_TRUE(pruebas.contains(p)) << quien.toStdString() << ": no test " << p.toStdString();
-        if (e.clase != Clase::Cargado) continue;
+        if (e.clase != Clase::Cargado && e.clase != Clase::PorClave) continue;
         EXPECT_TRUE(*e.pruebas || *e.falta) << quien.toStdString() << ": a save of a loaded record without its tests";
         if (*e.falta) faltan << quien + QStringLiteral(": ") + QString::fromUtf8(e.falta);
     }
+    for (const Disparador& d : kDisparadores)
+        for (const QString& p : partes(d.pruebas, QLatin1Char(';')))
+            EXPECT_TRUE(pruebas.contains(p)) << d.nombre << ": no test " << p.toStdString();
     // What is still to be written, for whoever reads the run.
     if (!faltan.isEmpty())
         std::cout << "Saves of loaded records still lacking a test:\n"
                   << faltan.join(QLatin1Char('\n')).toStdString() << '\n';
+}
+
+// What each trigger of a database writes, as the engine's authorizer reports it while every table is
+// written in every way (insert, delete, and an update of all its columns): statements prepared, not
+// run, so that the authorizer walks every trigger each one would fire, with the trigger's name.
+QMap<QString, QSet<QString>> escriturasDeDisparadores(sqlite3* db) {
+    QMap<QString, QSet<QString>> r;
+    sqlite3_set_authorizer(
+        db,
+        [](void* ctx, int accion, const char* tabla, const char*, const char*, const char* disparador) {
+            if (disparador && tabla && (accion == SQLITE_INSERT || accion == SQLITE_UPDATE || accion == SQLITE_DELETE))
+                (*static_cast<QMap<QString, QSet<QString>>*>(ctx))[QString::fromUtf8(disparador)].insert(
+                    QString::fromUtf8(tabla).toUpper());
+            return SQLITE_OK;
+        },
+        &r);
+    const auto prepara = [&](const QString& sql) {
+        sqlite3_stmt* st = nullptr;
+        const int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        EXPECT_EQ(rc, SQLITE_OK) << sql.toStdString() << ": " << sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+    };
+    QStringList tablas;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT DISTINCT tbl_name FROM sqlite_master WHERE type = 'trigger'", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) tablas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    for (const QString& t : tablas) {
+        QStringList columnas;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t).toUtf8().constData(), -1, &st,
+                           nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            columnas << QStringLiteral("\"%1\" = \"%1\"").arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+        prepara(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(t));
+        prepara(QStringLiteral("DELETE FROM \"%1\"").arg(t));
+        prepara(QStringLiteral("UPDATE \"%1\" SET %2").arg(t, columnas.join(QStringLiteral(", "))));
+    }
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    return r;
+}
+
+// The scripts of the schema that create each trigger.
+QMap<QString, QStringList> scriptsDeDisparadores() {
+    static const QRegularExpression crea(QStringLiteral("CREATE\\s+TRIGGER\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?([A-Za-z_]\\w*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QMap<QString, QStringList> r;
+    for (const char* carpeta : {"company", "statistics"}) {
+        QDir d(QStringLiteral(AGENDA_SOURCE_DIR "/schema/") + QLatin1String(carpeta));
+        for (const QString& f : d.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+            for (auto m = crea.globalMatch(lee(d.filePath(f))); m.hasNext();) r[m.next().captured(1).toUpper()] << f;
+    }
+    return r;
+}
+
+// Every trigger of the installed company and statistics databases is on the list, with the tables it
+// writes as the engine reports them and the scripts that create it; a trigger the list names is there.
+TEST(GrabacionesYVentanas, EveryTriggerOfTheSchemaIsListedWithWhatItWrites) {
+    schema::TestDatabases dbs;
+    QMap<QString, QSet<QString>> motor = escriturasDeDisparadores(dbs.company());
+    const QMap<QString, QSet<QString>> estadisticas = escriturasDeDisparadores(dbs.statistics());
+    for (auto it = estadisticas.cbegin(); it != estadisticas.cend(); ++it) motor[it.key()] += it.value();
+    ASSERT_GE(motor.size(), 10) << "the authorizer reported no trigger";
+    const QMap<QString, QStringList> scripts = scriptsDeDisparadores();
+    QSet<QString> listados;
+    for (const Disparador& d : kDisparadores) {
+        const QString nombre = QString::fromUtf8(d.nombre).toUpper();
+        SCOPED_TRACE(nombre.toStdString());
+        listados.insert(nombre);
+        ASSERT_TRUE(motor.contains(nombre)) << "listed, and the schema has no such trigger";
+        QStringList dice = partes(d.escribe, QLatin1Char(',')), escribe(motor.value(nombre).cbegin(), motor.value(nombre).cend());
+        dice.sort();
+        escribe.sort();
+        EXPECT_EQ(dice, escribe) << "what it writes";
+        EXPECT_EQ(partes(d.scripts, QLatin1Char(',')), scripts.value(nombre)) << "the scripts that create it";
+    }
+    QStringList fuera;
+    for (auto it = motor.cbegin(); it != motor.cend(); ++it)
+        if (!listados.contains(it.key())) {
+            QStringList t(it.value().cbegin(), it.value().cend());
+            t.sort();
+            fuera << it.key() + QStringLiteral(" writes ") + t.join(QLatin1Char(','));
+        }
+    EXPECT_TRUE(fuera.isEmpty()) << "triggers not on the list:\n" << fuera.join(QLatin1Char('\n')).toStdString();
+    // A trigger the schema gains is named: one more on this file's company database.
+    schema::sqlite::exec(dbs.company(), "CREATE TABLE T_NUEVA (A INT); CREATE TRIGGER TR_NUEVO AFTER INSERT ON T_NUEVA "
+                                        "BEGIN DELETE FROM MV_AGENDA WHERE 0; END;");
+    EXPECT_EQ(escriturasDeDisparadores(dbs.company()).value(QStringLiteral("TR_NUEVO")), QSet<QString>{QStringLiteral("MV_AGENDA")});
+}
+
+// The tables a procedure's stand-in of the embedded engine writes itself, as the authorizer reports
+// them while it runs: those the procedures' list says.
+TEST(GrabacionesYVentanas, EachProcedureWritesWhatTheListSays) {
+    schema::TestDatabases dbs;
+    struct Caso {
+        const char* nombre;
+        sqlite3* db;
+        std::function<void()> corre;
+    } const casos[] = {
+        {"QZ_CREARAGENDA", dbs.company(),
+         [&] { schema::CrearAgenda(dbs.company(), {QStringLiteral("05/03/2026"), 30, QStringLiteral("MGOMEZ")}); }},
+        {"QZ_ENVIAR_MEMO_ADMIN", dbs.company(),
+         [&] {
+             schema::EnviarMemoAdmin(dbs.company(), {QStringLiteral("ADMIN"), QStringLiteral("MGOMEZ"), QStringLiteral("Aviso"),
+                                                     QStringLiteral("Texto")});
+         }},
+        {"sp_InsertaNovedad", dbs.statistics(),
+         [&] {
+             schema::InsertaNovedad(dbs.statistics(), {QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("JUAN"),
+                                                       QString(), QString(), QStringLiteral("OT"), QStringLiteral("000100000001X"),
+                                                       0, QStringLiteral("Pendiente"), QStringLiteral("1120100001"),
+                                                       QStringLiteral("EMPRESA"), QStringLiteral("2")});
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QSet<QString> escritas;
+        sqlite3_set_authorizer(
+            c.db,
+            [](void* ctx, int accion, const char* tabla, const char*, const char*, const char* disparador) {
+                if (!disparador && tabla && (accion == SQLITE_INSERT || accion == SQLITE_UPDATE || accion == SQLITE_DELETE))
+                    static_cast<QSet<QString>*>(ctx)->insert(QString::fromUtf8(tabla).toUpper());
+                return SQLITE_OK;
+            },
+            &escritas);
+        c.corre();
+        sqlite3_set_authorizer(c.db, nullptr, nullptr);
+        const Procedimiento* p = procedimiento(QString::fromUtf8(c.nombre));
+        ASSERT_TRUE(p);
+        QStringList dice = partes(p->escribe, QLatin1Char(',')), escribe(escritas.cbegin(), escritas.cend());
+        dice.sort();
+        escribe.sort();
+        EXPECT_EQ(dice, escribe);
+    }
+}
+
+// Every window class of the program whose code reads the tables (a quoted SELECT, or a recordset or
+// read opened in its file) is on the window list, or says why it shows no record.
+TEST(GrabacionesYVentanas, EveryWindowThatReadsTheTablesIsOnTheWindowList) {
+    static const QRegularExpression ventana(
+        QStringLiteral("class\\s+([A-Za-z_]\\w*)(?:\\s+final)?\\s*:\\s*public\\s+(?:QDialog|QWidget|QMainWindow)\\b"));
+    static const QRegularExpression lee_(QStringLiteral("\"\\s*SELECT\\s|AbreRecordset|AbrirRecordset|\\bLee\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> conocidas;
+    for (const Ventana& v : kVentanas) conocidas.insert(QString::fromUtf8(v.archivo) + QLatin1Char('|') + v.clase);
+    for (const SinRegistros& v : kSinRegistros) {
+        EXPECT_TRUE(*v.porque) << v.clase;
+        conocidas.insert(QString::fromUtf8(v.archivo) + QLatin1Char('|') + v.clase);
+    }
+    QStringList fuera;
+    int vistas = 0;
+    QDirIterator it(fuentes(), {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString h = it.next();
+        const QString cpp = h.left(h.size() - 2) + QStringLiteral(".cpp");
+        const QString codigo = sinComentarios(lee(cpp)).join(QLatin1Char('\n'));
+        if (!lee_.match(codigo).hasMatch()) continue;
+        const QString relativa = QDir(fuentes()).relativeFilePath(cpp);
+        for (auto m = ventana.globalMatch(sinComentarios(lee(h)).join(QLatin1Char('\n'))); m.hasNext();) {
+            const QString clave = relativa + QLatin1Char('|') + m.next().captured(1);
+            ++vistas;
+            if (!conocidas.contains(clave)) fuera << clave;
+        }
+    }
+    EXPECT_GT(vistas, 15) << "the scan found no windows";
+    EXPECT_TRUE(fuera.isEmpty()) << "windows that read the tables and are on neither list:\n"
+                                 << fuera.join(QLatin1Char('\n')).toStdString();
 }
 
 // The "listened by" text of each kind in data/Cambios.h, and the kinds it declares.

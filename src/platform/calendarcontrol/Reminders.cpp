@@ -11,9 +11,10 @@ namespace calendarcontrol {
 
 const QString RemindersManager::kDismissedUntilProperty = QStringLiteral("ReminderDismissedUntil");
 
-// A listed reminder whose appointment is deleted (here or on another workstation) leaves the list at
-// the next check (a change of the store checks at once), told with the notification 5 (or with the
-// 3 of the reminders that fell due in the same check).
+// A listed reminder whose appointment is deleted (here or on another workstation), or whose
+// appointment's reminder is turned off, leaves the list at the next check (a change of the store
+// checks at once), told with the notification 5 (or with the 3 of the reminders that fell due in
+// the same check).
 
 QDateTime Reminder::startTime() const { return m_event ? m_event->startTime() : QDateTime(); }
 
@@ -28,16 +29,17 @@ void Reminder::dismiss() {
 namespace {
 
 // Whether the store no longer has the appointment of a listed reminder (read again now): an
-// ordinary event (or exception) gone, or a series gone or without that occurrence. A store that
-// could not be read says nothing of it: the reminder stays.
+// ordinary event (or exception) gone, or a series gone or without that occurrence; or has it with
+// its reminder turned off. A store that could not be read says nothing of it: the reminder stays.
 bool appointmentGone(DataProvider* provider, const ReminderPtr& r) {
     const EventPtr e = r->event();
     if (!e || !provider) return false;
     const int state = e->recurrenceState();
     if (state != RecurrenceOccurrence && state != RecurrenceException) {
         if (e->id() == 0) return false;
-        const bool found = provider->getEvent(e->id()) != nullptr;
-        return !found && !provider->lastReadFailed();
+        const EventPtr stored = provider->getEvent(e->id());
+        if (stored) return !stored->isReminder();
+        return !provider->lastReadFailed();
     }
     const EventPtr held = e->masterEvent();
     const int masterId = held ? held->id() : 0;
@@ -49,7 +51,7 @@ bool appointmentGone(DataProvider* provider, const ReminderPtr& r) {
     // The occurrence is still in its series (moved or not) unless it was deleted from it.
     const QDateTime orig = e->exceptionStartOrig();
     for (const EventPtr& o : expandSeries(master, orig.addDays(-1), orig.addDays(2)))
-        if (o->itemKey() == r->key()) return false;
+        if (o->itemKey() == r->key()) return !o->isReminder();
     if (const EventPtr x = master->recurrencePattern()->findException(orig)) return x->isExceptionDeleted();
     return true;
 }
@@ -101,8 +103,9 @@ void RemindersManager::check(const QDateTime& now) {
         activeByKey.insert(r->m_key, r);
     }
 
-    // The appointments of the listed reminders that this pass read: one not read may be gone.
-    QSet<QString> seen;
+    // The appointments of the listed reminders that this pass read: one not read may be gone. Of
+    // those read, the ones whose reminder is off now.
+    QSet<QString> seen, off;
     auto consider = [&](const EventPtr& e, const QDateTime& dismissedUntil) {
         const QString key = e->itemKey();
         seen.insert(key);
@@ -111,6 +114,7 @@ void RemindersManager::check(const QDateTime& now) {
         // A reminder already in the list takes the appointment as it is stored now, so that the
         // window shows it and opens it as the user last saved it.
         if (const ReminderPtr r = activeByKey.value(key)) {
+            if (!e->isReminder()) off.insert(key); // turned off since it fell due
             r->m_event = e;
             r->m_due = due;
             r->m_minutes = e->reminderMinutesBeforeStart();
@@ -150,6 +154,7 @@ void RemindersManager::check(const QDateTime& now) {
                 if (const ReminderPtr r = activeByKey.value(o->itemKey())) {
                     // A listed occurrence the series still has (superseded or not) stays listed.
                     seen.insert(o->itemKey());
+                    if (!o->isReminder()) off.insert(o->itemKey());
                     r->m_event = o;
                 }
                 if (!o->isReminder()) continue;
@@ -162,10 +167,11 @@ void RemindersManager::check(const QDateTime& now) {
         }
     }
     // A listed reminder whose appointment the store no longer has (deleted here or on another
-    // workstation, an occurrence deleted from its series) leaves the list, and the page hears it.
+    // workstation, an occurrence deleted from its series), or no longer has with its reminder on,
+    // leaves the list, and the page hears it.
     ReminderPtr gone;
     for (const ReminderPtr& r : QList<ReminderPtr>(m_active))
-        if (!seen.contains(r->m_key) && appointmentGone(m_provider, r)) {
+        if (off.contains(r->m_key) || (!seen.contains(r->m_key) && appointmentGone(m_provider, r))) {
             m_active.removeOne(r);
             m_snoozedUntil.remove(r->m_key);
             m_dismissed.remove(r->m_key);

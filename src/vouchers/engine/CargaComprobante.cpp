@@ -204,18 +204,25 @@ struct Carga {
 
     // The stored article lines of an order note on branch 9999: internal taxes from the article's
     // master when the line has none, and final prices with VAT where the line was stored without
-    // it. All of it in one transaction: either every line is corrected or none.
+    // it. All of it in one transaction: either every line is corrected or none. The note and its
+    // lines are read inside that transaction, under an update lock: a quantity or price another
+    // workstation changed a moment before is the one each line's total is computed from.
     void corrigeNotaPedido() {
         paso([&] {
-            auto cab = consulta(tabla("MV_CPTE  ") + where + QStringLiteral(" ORDER BY ID "), claves);
+            ado::Transaction tx(db().Conexion());
+            const QString bloqueo = QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) ");
+            auto cab = consulta(QStringLiteral("SELECT * FROM ") + prefijo + QStringLiteral("MV_CPTE") + bloqueo + where +
+                                    QStringLiteral(" ORDER BY ID "),
+                                claves);
             if (!HayFila(cab))
                 throw base::VbError(base::err::InvalidProcedureCall,
                                     QStringLiteral("El comprobante %1 %2 no existe").arg(TC.trimmed(), SucNroLetra),
                                     kRutina);
-            auto filas = consulta(tabla("MV_CPTEINSUMOS  ") + where, claves);
+            auto filas = consulta(QStringLiteral("SELECT * FROM ") + prefijo + QStringLiteral("MV_CPTEINSUMOS") + bloqueo +
+                                      where,
+                                  claves);
             const bool letraA = LetraComprobante(ModGlobal::Cfg(QStringLiteral("CONDIVA")), campo(cab, "CondicionIva")) ==
                                 QLatin1String("A");
-            ado::Transaction tx(db().Conexion());
             QString fallo;
             auto ejecuta = [&](const QString& sql, const QVariantList& params) {
                 if (!fallo.isEmpty()) return;
@@ -249,8 +256,13 @@ struct Carga {
             }
             cierra(filas);
             cierra(cab);
-            if (fallo.isEmpty()) tx.commit();
-            else base::MsgBox(fallo + QStringLiteral("\nLa nota de pedido se carga sin corregir."), base::vb::OKOnly);
+            if (fallo.isEmpty()) {
+                tx.commit();
+                return;
+            }
+            // Undone before the operator reads why: no lock stays held while the message is open.
+            tx.rollback();
+            base::MsgBox(fallo + QStringLiteral("\nLa nota de pedido se carga sin corregir."), base::vb::OKOnly);
         });
     }
 
