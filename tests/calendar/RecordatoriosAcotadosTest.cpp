@@ -104,12 +104,17 @@ protected:
         QApplication::processEvents();
         rb.check(t);
     }
+    // The reminders listed, by start (the list's order; those of one start in either read's order).
     static QStringList lista(const RemindersManager& m) {
         QStringList l;
         for (const ReminderPtr& r : m.items())
-            l << r->key() + QLatin1Char('|') + r->event()->subject() + QLatin1Char('|') +
-                     r->dueTime().toString(Qt::ISODate);
-        return l;
+            l << r->startTime().toString(Qt::ISODate) + QLatin1Char('|') + r->key() + QLatin1Char('|') +
+                     r->event()->subject() + QLatin1Char('|') + r->dueTime().toString(Qt::ISODate);
+        QStringList ordenada = l;
+        ordenada.sort();
+        EXPECT_EQ(l.size(), ordenada.size());
+        for (int i = 0; i < l.size(); ++i) EXPECT_EQ(l[i].section(u'|', 0, 0), ordenada[i].section(u'|', 0, 0));
+        return ordenada;
     }
     ReminderPtr de(const RemindersManager& m, const QString& asunto) {
         for (const ReminderPtr& r : m.items())
