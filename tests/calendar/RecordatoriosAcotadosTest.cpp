@@ -235,8 +235,8 @@ TEST_F(RecordatoriosAcotados, TheBoldDaysOfAPageAreThoseOfItsEntriesReadWhole) {
         {"cruza", "2026-01-20 10:00:00", "2026-01-27 11:00:00", "ADMIN"},
         {"medianoche", "2026-02-03 00:00:00", "2026-02-03 00:00:00", "ADMIN"},
         {"hasta las 00:00", "2026-02-04 22:00:00", "2026-02-05 00:00:00", "ADMIN"},
-        {"otra agenda", "2026-02-10 10:00:00", "2026-02-10 11:00:00", "OTRA"},
-        {"rechazada", "2026-02-11 10:00:00", "2026-02-11 11:00:00", "ADMIN"},
+        {"otra agenda", "2026-02-12 10:00:00", "2026-02-12 11:00:00", "OTRA"},
+        {"rechazada", "2026-02-13 10:00:00", "2026-02-13 11:00:00", "ADMIN"},
         {"último", "2026-03-08 09:00:00", "2026-03-08 10:00:00", "ADMIN"},
         {"después", "2026-03-09 09:00:00", "2026-03-09 10:00:00", "ADMIN"},
     };
@@ -273,7 +273,7 @@ TEST_F(RecordatoriosAcotados, TheBoldDaysOfAPageAreThoseOfItsEntriesReadWhole) {
     EXPECT_EQ(dias, todos);
     EXPECT_TRUE(dias.contains(QDate(2026, 1, 27)));
     EXPECT_TRUE(dias.contains(QDate(2026, 2, 5)));
-    EXPECT_FALSE(dias.contains(QDate(2026, 2, 10)));
-    EXPECT_FALSE(dias.contains(QDate(2026, 2, 11)));
+    EXPECT_FALSE(dias.contains(QDate(2026, 2, 12)));
+    EXPECT_FALSE(dias.contains(QDate(2026, 2, 13)));
     EXPECT_EQ(conLimite->dias, 0) << "the bold days were read without the entries";
 }
