@@ -377,6 +377,38 @@ int main(int argc, char** argv) {
         if (f.open(QIODevice::WriteOnly)) f.write(l.join(QLatin1Char('\n')).toUtf8());
     }
     const int maxEvento = valor(QStringLiteral("SELECT MAX(EventID) FROM CalendarEvents")).toInt();
+    // AGENDA_BENCH_ORDENES_PUESTAS=1: every measure below in the state an office reaches, the work
+    // orders placed on the calendar first ("Insertar Ordenes de Trabajo" once); the entries it moved
+    // are put back at the end, those it added taken out. AGENDA_BENCH_RECORDATORIOS=cerrada closes
+    // the reminders window the orders' reminders open (it stays open otherwise).
+    std::vector<QVariantList> movidas;
+    if (qEnvironmentVariableIntValue("AGENDA_BENCH_ORDENES_PUESTAS") == 1) {
+        ado::RecordsetPtr rs;
+        if (data::gBaseDatos().AbrirRecordset(
+                QStringLiteral("SELECT EventID, StartDateTime, EndDateTime FROM CalendarEvents WHERE TC IN ('OT', '  OT')"),
+                {}, rs))
+            for (; !rs->Eof(); rs->MoveNext())
+                movidas.push_back({rs->Fields().Item(0).Value(), rs->Fields().Item(1).Value(), rs->Fields().Item(2).Value()});
+        data::gBaseDatos().CierraRecordset(rs);
+        const double t = ms([&] {
+            vista->MnuIncOT_Click();
+            hastaOcioso();
+        });
+        std::printf("orders placed: %d entries in %.0f ms; %d reminders listed\n",
+                    valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE EventID > ?"), {maxEvento}).toInt(), t,
+                    cal->reminders().count());
+    }
+    const auto ventanaRecordatorios = [] {
+        for (QWidget* v : QApplication::topLevelWidgets())
+            if (v->inherits("calendar::frmReminders") && v->isVisible()) return true;
+        return false;
+    };
+    if (qEnvironmentVariable("AGENDA_BENCH_RECORDATORIOS") == QLatin1String("cerrada"))
+        for (QWidget* v : QApplication::topLevelWidgets())
+            if (v->inherits("calendar::frmReminders")) v->close();
+    hastaOcioso();
+    std::printf("reminders window %s, %d reminders listed\n", ventanaRecordatorios() ? "open" : "closed",
+                cal->reminders().count());
     mediana("AGENDA \"Cambiar Agenda\" (group agenda): the refresh", 10, [&] { vista->Command1->click(); });
     const QDate hoy = base::Clock::serverNow().date();
     cal->activeView().showDay(hoy);
@@ -480,6 +512,30 @@ int main(int argc, char** argv) {
                 n->setEndTime(inicio.addSecs(30 * 60));
                 n->setBusyStatus(calendarcontrol::BusyBusy);
                 if (!cal->dataProvider()->addEvent(n)) std::printf("the bare add %d was not stored\n", k);
+            });
+    }
+    // "Eliminar" on each entry typed above, from the event's pop-up menu, against the provider's
+    // delete of each bare one.
+    {
+        const auto numero = [&](const QString& asunto) {
+            return valor(QStringLiteral("SELECT MAX(EventID) FROM CalendarEvents WHERE Subject = ?"), {asunto}).toInt();
+        };
+        contraDesnuda(
+            "AGENDA \"Eliminar\" on an entry (day view), against the provider's delete", 16,
+            [&](int k) {
+                const int id = numero(QStringLiteral("Bench cita %1").arg(k));
+                const EventPtr e = enVista(id);
+                if (!e) {
+                    std::printf("the entry to delete is not shown\n");
+                    return;
+                }
+                vista->EventoContexto = e;
+                vista->mnuDeleteEvent_Click();
+                vista->EventoContexto = nullptr;
+            },
+            [&](int k) {
+                EventPtr e = cal->dataProvider()->getEvent(numero(QStringLiteral("Bench cita desnuda %1").arg(k)));
+                if (!e || !cal->dataProvider()->deleteEvent(e)) std::printf("the bare delete %d was not done\n", k);
             });
     }
     if (vinculadas.size() >= 2) {
@@ -734,8 +790,12 @@ int main(int argc, char** argv) {
              bench::median(c2), bench::median(d2), rondas});
     }
 
-    // What the runs added is taken out again.
+    // What the runs added is taken out again, and the entries the placed orders moved put back.
     data::gBaseDatos().EjecutaConsultaSQL(QStringLiteral("DELETE FROM CalendarEvents WHERE EventID > ?"), {maxEvento});
+    for (const QVariantList& f : movidas)
+        data::gBaseDatos().EjecutaConsultaSQL(
+            QStringLiteral("UPDATE CalendarEvents SET StartDateTime = ?, EndDateTime = ? WHERE EventID = ?"),
+            {f[1], f[2], f[0]});
     hastaOcioso();
 
     imprimeFilas();

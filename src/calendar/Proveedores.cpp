@@ -56,6 +56,7 @@ void ProveedorCalendario::OpenDB(const QString& strConnection) {
         // own do, and its busy message says that limit.
         m_cn->setCommandTimeout(data::sesion().gTimeOut);
         m_abierto = true;
+        m_textoAbierto = dsn;
     } catch (const base::VbError& e) {
         m_abierto = false;
         base::MsgBox(MensajeApertura(data::OcultaClaves(e.Description())), base::vb::OKOnly);
@@ -438,6 +439,55 @@ void ProveedorCalendario::upcomingEvents(const QDateTime& from, int periodMinute
     const QString sql = m_helper.MakeGetUpcomingEventsSQL(TipoDialecto(), from, periodMinutes, true);
     auto rs = m_cn->Execute(sql);
     if (rs) agregaFilas(*rs, events);
+}
+
+bool ProveedorCalendario::upcomingEventsBetween(const QDateTime& startFrom, const QDateTime& startTo,
+                                                const QDateTime& dueAfter, const QDateTime& dueBy, EventList& events) {
+    if (!m_abierto) return true;
+    QVariantList p1, p2;
+    const QString comunes = m_helper.MakeUpcomingBetweenSQL(TipoDialecto(), startFrom, startTo, dueAfter, dueBy, p1);
+    const QString series = m_helper.MakeUpcomingMastersSQL(TipoDialecto(), dueBy, p2);
+    if (comunes.isEmpty() || series.isEmpty()) return false;
+    if (auto rs = m_cn->Execute(comunes, p1)) agregaFilas(*rs, events);
+    if (auto rs = m_cn->Execute(series, p2)) agregaFilas(*rs, events);
+    return true;
+}
+
+bool ProveedorCalendario::readEvents(const QList<int>& eventIds, EventList& events) {
+    if (!m_abierto) return true;
+    // A few hundred numbers a statement: well under any engine's limit of bound values.
+    constexpr int kPorSentencia = 500;
+    for (int i = 0; i < eventIds.size(); i += kPorSentencia) {
+        QVariantList params;
+        const QString sql = SQLDataHelper::MakeReadEventsSQL(eventIds.mid(i, kPorSentencia), params);
+        if (auto rs = m_cn->Execute(sql, params)) agregaFilas(*rs, events);
+    }
+    return true;
+}
+
+bool ProveedorCalendario::retrieveRangeBusyDays(const QDate& first, const QDate& last, QSet<QDate>& days,
+                                                EventList& masters) {
+    if (!m_abierto || !first.isValid() || last < first) return true;
+    m_helper.FiltroAgenda = FiltroVigente();
+    m_helper.AgendaMostrada = AgendaVigente();
+    QVariantList p1, p2;
+    const QString tramos = m_helper.MakeRangeSpansSQL(first, last, p1);
+    const QString series = m_helper.MakeRangeMastersSQL(first, last, p2);
+    ado::RecordsetPtr rs = AbreLectura(tramos, p1);
+    if (!rs) return true; // not read (the operator was told): no bold days, as a failed range read
+    if (rs->State() == ado::adStateOpen)
+        for (long i = 0, n = rs->RecordCount(); i < n; ++i) {
+            bool ok1 = false, ok2 = false;
+            const QDateTime desde = AFechaHora(rs->value(i, 0), &ok1), hasta = AFechaHora(rs->value(i, 1), &ok2);
+            if (!ok1 || !ok2 || !desde.isValid() || !hasta.isValid()) continue; // a row the reader turns into no event
+            for (QDate d = qMax(first, desde.date()); d <= qMin(last, hasta.date()); d = d.addDays(1)) days.insert(d);
+        }
+    if (ado::RecordsetPtr m = AbreLectura(series, p2)) agregaFilas(*m, masters);
+    return true;
+}
+
+QString ProveedorCalendario::readScope() const {
+    return m_abierto ? m_textoAbierto + QLatin1Char('\n') + FiltroVigente() : QString();
 }
 
 // ---------------------------------------------------------------- SQL Server

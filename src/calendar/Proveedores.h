@@ -70,6 +70,15 @@ public:
     void updatePattern(const PatternPtr& pattern, bool& done) override;
     void deletePattern(const PatternPtr& pattern, bool& done) override;
     void upcomingEvents(const QDateTime& from, int periodMinutes, calendarcontrol::EventList& events) override;
+    // A reminders check's read of what came due since it last looked, and of its listed reminders;
+    // the date picker's bold days from the distinct spans of the range, not its events.
+    bool upcomingEventsBetween(const QDateTime& startFrom, const QDateTime& startTo, const QDateTime& dueAfter,
+                               const QDateTime& dueBy, calendarcontrol::EventList& events) override;
+    bool readEvents(const QList<int>& eventIds, calendarcontrol::EventList& events) override;
+    bool retrieveRangeBusyDays(const QDate& first, const QDate& last, QSet<QDate>& days,
+                               calendarcontrol::EventList& masters) override;
+    // The database the provider opened and the agenda filter its reads apply.
+    QString readScope() const override;
     // A change made of several requests is one transaction on the provider's connection: a new
     // series (its pattern, its master and the pattern's master id), or a series saved with the
     // exceptions it removed. What follows a stored event outside the calendar tables (an order's
@@ -107,6 +116,7 @@ protected:
     SQLDataHelper m_helper;
     calendarcontrol::DataProvider* m_pCalendar = nullptr;
     bool m_abierto = false;
+    QString m_textoAbierto;
 
 private:
     // Tells the operator that an event or a series was not stored, and why when known.

@@ -571,18 +571,95 @@ QString SQLDataHelper::MakeRetrieveDayEventsSQL(const QDate& d) const {
            QStringLiteral("        DAY(EndDateTime) >= ") + D + CRLF + QStringLiteral("     ) ) ) ") + FiltroAgenda + CRLF;
 }
 
+namespace {
+
+// The columns the reader takes for an ordinary event or a master.
+const QString kColumnasLectura = QStringLiteral(
+    "SELECT EventID, Subject, Location, Body, IsMeeting, IsPrivate, LabelID, BusyStatus, ImportanceLevel, "
+    "StartDateTime, EndDateTime, IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, RemainderSoundFile, "
+    "RecurrenceState, RecurrencePatternID, CustomPropertiesXMLData, CustomIconsIDs, ScheduleID, TC, "
+    "IdComprobante, Mantenimiento, Cuenta FROM CalendarEvents ");
+
+// The reminder time of a row in the dialect of `eDBtype` (empty for another), as the upcoming
+// retrieval writes it.
+QString horaAviso(int eDBtype) {
+    if (eDBtype == 4) return QStringLiteral(" DATEADD(n, -1 * ReminderMinutesBeforeStart, StartDateTime) ");
+    if (eDBtype == 5) return QStringLiteral(" ADDDATE(StartDateTime, INTERVAL -1*ReminderMinutesBeforeStart MINUTE) ");
+    return QString();
+}
+
+} // namespace
+
 QString SQLDataHelper::MakeRetrieveRangeEventsSQL(const QDate& first, const QDate& last, QVariantList& params) const {
     // Start date not after the last day, end date not before the first: the same rows as the day
     // retrieval of each day, as comparisons the engine answers from its index on the start. Only
     // the columns the reader takes for an ordinary event or a master.
     params << QDateTime(last.addDays(1), QTime(0, 0)) << QDateTime(first, QTime(0, 0));
-    return QStringLiteral(
-               "SELECT EventID, Subject, Location, Body, IsMeeting, IsPrivate, LabelID, BusyStatus, ImportanceLevel, "
-               "StartDateTime, EndDateTime, IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, RemainderSoundFile, "
-               "RecurrenceState, RecurrencePatternID, CustomPropertiesXMLData, CustomIconsIDs, ScheduleID, TC, "
-               "IdComprobante, Mantenimiento, Cuenta FROM CalendarEvents WHERE (RecurrenceState = 0 OR RecurrenceState = 1) "
-               "AND StartDateTime < ? AND EndDateTime >= ? ") +
+    return kColumnasLectura +
+           QStringLiteral("WHERE (RecurrenceState = 0 OR RecurrenceState = 1) AND StartDateTime < ? AND EndDateTime >= ? ") +
            FiltroAgenda;
+}
+
+QString SQLDataHelper::MakeRangeSpansSQL(const QDate& first, const QDate& last, QVariantList& params) const {
+    params << QDateTime(last.addDays(1), QTime(0, 0)) << QDateTime(first, QTime(0, 0));
+    return QStringLiteral(
+               "SELECT DISTINCT StartDateTime, EndDateTime FROM CalendarEvents WHERE RecurrenceState = 0 "
+               "AND StartDateTime < ? AND EndDateTime >= ? AND Subject IS NOT NULL AND Location IS NOT NULL "
+               "AND Body IS NOT NULL AND IsMeeting IS NOT NULL AND IsPrivate IS NOT NULL AND LabelID IS NOT NULL "
+               "AND BusyStatus IS NOT NULL AND ImportanceLevel IS NOT NULL AND IsAllDayEvent IS NOT NULL "
+               "AND IsReminder IS NOT NULL AND ReminderMinutesBeforeStart IS NOT NULL AND RemainderSoundFile IS NOT NULL "
+               "AND RecurrencePatternID IS NOT NULL AND CustomPropertiesXMLData IS NOT NULL "
+               "AND CustomIconsIDs IS NOT NULL AND ScheduleID IS NOT NULL ") +
+           FiltroAgenda;
+}
+
+QString SQLDataHelper::MakeRangeMastersSQL(const QDate& first, const QDate& last, QVariantList& params) const {
+    // A master has a pattern number: the index on it finds the series without the ordinary events.
+    params << QDateTime(last.addDays(1), QTime(0, 0)) << QDateTime(first, QTime(0, 0));
+    return kColumnasLectura +
+           QStringLiteral("WHERE RecurrencePatternID > 0 AND RecurrenceState = 1 AND StartDateTime < ? AND EndDateTime >= ? ") +
+           FiltroAgenda;
+}
+
+QString SQLDataHelper::MakeReadEventsSQL(const QList<int>& ids, QVariantList& params) {
+    QString marcas;
+    for (int id : ids) {
+        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        params << id;
+    }
+    return kColumnasLectura + QStringLiteral("WHERE EventID IN (") + marcas + QStringLiteral(")");
+}
+
+QString SQLDataHelper::MakeUpcomingBetweenSQL(int eDBtype, const QDateTime& startFrom, const QDateTime& startTo,
+                                              const QDateTime& dueAfter, const QDateTime& dueBy,
+                                              QVariantList& params) const {
+    const QString R = horaAviso(eDBtype);
+    if (R.isEmpty()) return QString();
+    params << startFrom << startTo << dueBy;
+    QString s = kColumnasLectura + QStringLiteral("WHERE RecurrenceState = 0 AND IsReminder <> 0 AND StartDateTime >= ? "
+                                                  "AND StartDateTime <= ? AND") +
+                R + QStringLiteral("<= ? ");
+    if (dueAfter.isValid()) {
+        s += QStringLiteral("AND") + R + QStringLiteral("> ? ");
+        params << dueAfter;
+    }
+    return s + FiltroAgenda;
+}
+
+QString SQLDataHelper::MakeUpcomingMastersSQL(int eDBtype, const QDateTime& dueBy, QVariantList& params) const {
+    const QString R = horaAviso(eDBtype);
+    if (R.isEmpty()) return QString();
+    // The masters of the upcoming retrieval: a reminder of their own, or an exception with one due
+    // by then; an exception is looked up by its series' pattern number.
+    QString Rx = R;
+    Rx.replace(QStringLiteral("ReminderMinutesBeforeStart"), QStringLiteral("x.ReminderMinutesBeforeStart"))
+        .replace(QStringLiteral("StartDateTime"), QStringLiteral("x.StartDateTime"));
+    params << dueBy << dueBy;
+    return kColumnasLectura +
+           QStringLiteral("WHERE RecurrencePatternID > 0 AND RecurrenceState = 1 AND (IsReminder <> 0 OR EXISTS "
+                          "(SELECT x.EventID FROM CalendarEvents x WHERE x.RecurrencePatternID = "
+                          "CalendarEvents.RecurrencePatternID AND x.RecurrenceState = 3 AND x.IsReminder <> 0 AND") +
+           Rx + QStringLiteral("<= ?)) AND") + R + QStringLiteral("<= ? ") + FiltroAgenda;
 }
 
 QString SQLDataHelper::MakeGetUpcomingEventsSQL(int eDBtype, const QDateTime& dtFrom, int PeriodMinutes,

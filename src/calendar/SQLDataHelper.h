@@ -124,6 +124,22 @@ public:
     QString MakeRetrieveRangeEventsSQL(const QDate& first, const QDate& last, QVariantList& params) const;
     // eDBtype 4 (SQL Server dialect) or 5 (MySQL); any other gives "err".
     QString MakeGetUpcomingEventsSQL(int eDBtype, const QDateTime& dtFrom, int PeriodMinutes, bool bOptimized) const;
+    // The upcoming retrieval of a reminders check that knows when it last looked, in two statements
+    // (eDBtype 4 or 5, empty for any other): the ordinary events with a reminder whose start lies
+    // from `startFrom` to `startTo` (a seek of the index on the start) and whose reminder time lies
+    // after `dueAfter` (when valid) and not after `dueBy`; and the masters the upcoming retrieval
+    // selects for `dueBy`, found through the index on the pattern number, their exceptions looked up
+    // through it. Both in the filtered agendas.
+    QString MakeUpcomingBetweenSQL(int eDBtype, const QDateTime& startFrom, const QDateTime& startTo,
+                                   const QDateTime& dueAfter, const QDateTime& dueBy, QVariantList& params) const;
+    QString MakeUpcomingMastersSQL(int eDBtype, const QDateTime& dueBy, QVariantList& params) const;
+    // Events by number (at most a few hundred a statement), in the columns of the range retrieval.
+    static QString MakeReadEventsSQL(const QList<int>& ids, QVariantList& params);
+    // The date picker's bold days: the distinct stored spans of the ordinary events of the range
+    // retrieval (the rows it would turn into events: no NULL where the reader requires a value); and
+    // the range retrieval's masters.
+    QString MakeRangeSpansSQL(const QDate& first, const QDate& last, QVariantList& params) const;
+    QString MakeRangeMastersSQL(const QDate& first, const QDate& last, QVariantList& params) const;
 
 private:
     calendarcontrol::DataProvider* m_provider = nullptr;

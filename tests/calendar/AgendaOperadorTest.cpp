@@ -490,12 +490,15 @@ TEST_F(AgendaOperadorTest, DeleteKeyAndCutAskAboutTheSeries) {
 // the order it publishes finds the views and the date picker read after it and reads nothing more;
 // a notice of an order saved elsewhere afterwards still reads them again.
 TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStillReads) {
-    int lecturasDias = 0; // the range reads of the calendar's entries (the views' and the picker's)
+    // The range reads of the calendar's entries: the views' and the picker's (its days' spans and its
+    // series), not the reminders' check.
+    int lecturasDias = 0;
     bool contar = false;
     testsupport::TrazaMotor traza(SQLITE_TRACE_STMT, [&](unsigned, sqlite3_stmt* st) {
         const QString sql = QString::fromUtf8(sqlite3_sql(st));
         if (contar && sql.contains(QStringLiteral("FROM CalendarEvents"), Qt::CaseInsensitive) &&
-            sql.contains(QStringLiteral("StartDateTime <"), Qt::CaseInsensitive))
+            sql.contains(QStringLiteral("StartDateTime <"), Qt::CaseInsensitive) &&
+            !sql.contains(QStringLiteral("IsReminder <>"), Qt::CaseInsensitive))
             ++lecturasDias;
     });
     abre();
@@ -539,8 +542,8 @@ TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStill
     for (const EventPtr& x : cal->model().items(0))
         mostrado = mostrado || (x->id() == id.toInt() && x->startTime() == movido);
     EXPECT_TRUE(mostrado) << "the view shows the entry where it was stored";
-    // The view's read inside the drag and the picker's; nothing more for the order's notice.
-    EXPECT_EQ(lecturasDias, 2);
+    // The view's read inside the drag and the picker's two; nothing more for the order's notice.
+    EXPECT_EQ(lecturasDias, 3);
 
     // An order saved elsewhere: the calendar reads its days and the picker's again.
     lecturasDias = 0;
@@ -548,5 +551,5 @@ TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStill
     base::Avisos::Publica(data::cambio::Orden, orden);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_EQ(vista->Lecturas(), lecturas1 + 1);
-    EXPECT_EQ(lecturasDias, 2);
+    EXPECT_EQ(lecturasDias, 3);
 }

@@ -3,6 +3,7 @@
 // no base column names. New appointments and series are stored and read back, a refused save is
 // told to the operator, reminders are found on every day of the month, and the entries the program
 // writes as statement texts land on the day they name.
+#include "LecturasAcotadas.h"
 #include "base/Paths.h"
 #include "base/Clock.h"
 #include "calendar/AgendaGlobal.h"
@@ -192,6 +193,11 @@ TEST_F(CalendarioServidor, ANewSeriesThatMeetsALockLeavesNoPatternBehind) {
 
 // The reminder limit is written so that no day of the month is misread: from the 13th on the
 // year-day-month reading fails, before it names another date.
+// The reminders' bounded reads and the busy days through SQL Server's dialect and bound dates.
+TEST_F(CalendarioServidor, TheBoundedRemindersReadsAndTheBusyDaysAnswerAsTheWholeReads) {
+    calendartest::comparaLecturasAcotadas(*control, *proveedor, QDate(2026, 12, 15));
+}
+
 TEST_F(CalendarioServidor, RemindersDueAreFoundOnEveryDayOfTheMonth) {
     for (int dia : {5, 15}) {
         SCOPED_TRACE(dia);

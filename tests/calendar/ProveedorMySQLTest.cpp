@@ -2,6 +2,7 @@
 // temporary folder and stopped after it; the tables come from mysql_calendar.sql. Also the Access
 // provider, as far as a file can be made here.
 #include "CalendarFixture.h"
+#include "LecturasAcotadas.h"
 #include "calendar/SQLDataHelper.h"
 #include "platform/calendarcontrol/Recurrence.h"
 #include <QDeadlineTimer>
@@ -253,6 +254,11 @@ TEST_F(ProveedorMySQL, ShowsEveryAgendaAndMovesNoVoucher) {
     EventList l;
     mysql->upcomingEvents(dt(2025, 4, 1, 11, 0), 60, l);
     EXPECT_EQ(l.size(), 2); // due by 12:00: the 10:00 and 12:00 starts (reminders at 9:30 and 11:30)
+}
+
+// The reminders' bounded reads and the busy days through MySQL's date arithmetic.
+TEST_F(ProveedorMySQL, TheBoundedRemindersReadsAndTheBusyDaysAnswerAsTheWholeReads) {
+    comparaLecturasAcotadas(*control, *mysql, QDate(2025, 4, 2));
 }
 
 TEST_F(ProveedorMySQL, AFailedWriteStoresNothingAndTheIdIsTheInserts) {

@@ -93,3 +93,42 @@ TEST_F(SQLDataHelperTest, ASeriesExceptionsAreOneSeekOfAnIndex) {
     ASSERT_FALSE(plan.isEmpty());
     EXPECT_TRUE(plan.front().contains(QLatin1String("USING INDEX IX_CalendarEvents_Patron"))) << plan.join('\n').toStdString();
 }
+
+// A reminders check and the date picker run after every change of the calendar: each of their
+// statements seeks an index (the whole upcoming retrieval reads every entry of the table, and its
+// reminder time, computed, serves no index).
+TEST_F(SQLDataHelperTest, TheRemindersCheckAndTheDatePickerSeekIndexes) {
+    SQLDataHelper h;
+    h.FiltroAgenda = QStringLiteral(" and NOMBREAGENDA = 'ADMIN' ");
+    struct Caso {
+        const char* que;
+        QString sql;
+        QVariantList p;
+        const char* busca = "USING"; // what the first step seeks by
+    };
+    std::vector<Caso> casos(5);
+    casos[0].busca = "StartDateTime>";
+    casos[0].que = "ordinary reminders due since the last look";
+    casos[0].sql = h.MakeUpcomingBetweenSQL(4, dt(2025, 3, 10, 9, 0), dt(2025, 3, 26, 10, 0), dt(2025, 3, 11, 9, 0),
+                                            dt(2025, 3, 11, 10, 0), casos[0].p);
+    casos[1].que = "the series of the upcoming retrieval";
+    casos[1].sql = h.MakeUpcomingMastersSQL(4, dt(2025, 3, 11, 10, 0), casos[1].p);
+    casos[2].que = "the listed reminders by number";
+    casos[2].sql = SQLDataHelper::MakeReadEventsSQL({4, 8, 15}, casos[2].p);
+    casos[3].que = "the spans of a page of the date picker";
+    casos[3].sql = h.MakeRangeSpansSQL(QDate(2025, 2, 22), QDate(2025, 4, 7), casos[3].p);
+    casos[4].que = "the series of a page of the date picker";
+    casos[4].sql = h.MakeRangeMastersSQL(QDate(2025, 2, 22), QDate(2025, 4, 7), casos[4].p);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const auto motor = testsupport::sentenciasMotor(*data::gBaseDatos().gCnn, c.sql, c.p);
+        ASSERT_EQ(motor.size(), 1u);
+        const QStringList plan = testsupport::planMotor(dbs->company(), motor.front());
+        ASSERT_FALSE(plan.isEmpty());
+        // Neither a read of the table nor an index the engine builds for the statement (from the table).
+        for (const QString& paso : plan)
+            EXPECT_FALSE(paso.startsWith(QLatin1String("SCAN")) || paso.contains(QLatin1String("AUTOMATIC")))
+                << plan.join('\n').toStdString();
+        EXPECT_TRUE(plan.front().contains(QLatin1String(c.busca))) << plan.join('\n').toStdString();
+    }
+}

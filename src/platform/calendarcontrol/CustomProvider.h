@@ -14,6 +14,8 @@
 #include "platform/calendarcontrol/CalendarTypes.h"
 #include <QDate>
 #include <QDateTime>
+#include <QList>
+#include <QSet>
 
 namespace calendarcontrol {
 
@@ -46,6 +48,45 @@ public:
     virtual void deletePattern(const PatternPtr& pattern, bool& done) = 0;
     // Every ordinary event and master whose reminder falls due by from + periodMinutes.
     virtual void upcomingEvents(const QDateTime& from, int periodMinutes, EventList& events) = 0;
+    // Optional: the upcoming request of a check that knows when it last looked. The ordinary events
+    // with a reminder whose stored start lies from `startFrom` to `startTo` and whose reminder falls
+    // due after `dueAfter` (no lower limit when it is not valid) and by `dueBy`, found through an
+    // index on the start; then every master the upcoming request answers for `dueBy` (a series'
+    // occurrences are worked out from its master). Answers false when the provider answers the whole
+    // upcoming request only.
+    virtual bool upcomingEventsBetween(const QDateTime& startFrom, const QDateTime& startTo, const QDateTime& dueAfter,
+                                       const QDateTime& dueBy, EventList& events) {
+        Q_UNUSED(startFrom);
+        Q_UNUSED(startTo);
+        Q_UNUSED(dueAfter);
+        Q_UNUSED(dueBy);
+        Q_UNUSED(events);
+        return false;
+    }
+    // Optional: the stored events (ordinary ones and masters) of the given ids that exist, in one
+    // read; answers false when the provider reads one event at a time only.
+    virtual bool readEvents(const QList<int>& eventIds, EventList& events) {
+        Q_UNUSED(eventIds);
+        Q_UNUSED(events);
+        return false;
+    }
+    // Optional: which days from `first` to `last` hold an ordinary event (one whose stored start date
+    // is not after the day and whose stored end date is not before it, as retrieveRangeEvents answers
+    // it), without reading the events themselves; and the masters retrieveRangeEvents answers for the
+    // range, whole. Answers false when the provider cannot tell the days apart from the events.
+    virtual bool retrieveRangeBusyDays(const QDate& first, const QDate& last, QSet<QDate>& days, EventList& masters) {
+        Q_UNUSED(first);
+        Q_UNUSED(last);
+        Q_UNUSED(days);
+        Q_UNUSED(masters);
+        return false;
+    }
+
+    // Optional: what the provider's reads cover (its store and the part of it it answers for). Two
+    // openings with the same non-empty text read the same appointments, so a reader that keeps
+    // track of what it last read goes on from there; an empty text (the default) says nothing, and
+    // each opening starts again.
+    virtual QString readScope() const { return QString(); }
 
     // Optional: the requests made between beginChange() and endChange() are one unit of work, so a
     // change of several rows (a new series: its pattern and its master) is stored whole or not at

@@ -56,6 +56,19 @@ private:
 
 } // namespace
 
+// Notes the event an entry point writes, before (its id as it comes) and after (a new id).
+class WriteNote {
+public:
+    WriteNote(DataProvider* p, const EventPtr& e) : m_p(p), m_e(e) { m_p->noteWritten(m_e); }
+    ~WriteNote() { m_p->noteWritten(m_e); }
+    WriteNote(const WriteNote&) = delete;
+    WriteNote& operator=(const WriteNote&) = delete;
+
+private:
+    DataProvider* m_p;
+    EventPtr m_e;
+};
+
 DataProvider::DataProvider(QObject* parent) : QObject(parent), m_labels(LabelList::standard()) {}
 
 DataProvider::~DataProvider() = default;
@@ -88,6 +101,12 @@ CustomProvider* DataProvider::target() {
 bool DataProvider::open() {
     invalidate();
     m_open = isCustom() ? m_custom != nullptr : true;
+    // Opened again on the same store and part of it (the page's refresh): what readers kept of
+    // their last reads still holds.
+    const QString scope = isCustom() && m_custom ? m_custom->readScope() : QString();
+    const QString key = m_connection + QLatin1Char('\n') + scope;
+    if (scope.isEmpty() || key != m_openScope) ++m_openCount;
+    m_openScope = key;
     if (m_open) emit dataChanged();
     return m_open;
 }
@@ -110,6 +129,7 @@ PatternPtr DataProvider::createNewPattern(int id) const { return RecurrencePatte
 
 void DataProvider::invalidate() {
     m_dayCache.clear();
+    m_busyCache.clear();
     m_patternCache.clear();
 }
 
@@ -227,6 +247,89 @@ EventList DataProvider::upcomingEvents(const QDateTime& from, int periodMinutes)
     return out;
 }
 
+EventList DataProvider::upcomingEventsBetween(const QDateTime& startFrom, const QDateTime& startTo,
+                                             const QDateTime& dueAfter, const QDateTime& dueBy, bool& answered) {
+    answered = false;
+    EventList out;
+    CustomProvider* t = target();
+    if (!t) return out;
+    EventList raw;
+    m_readFailed = false;
+    if (!guarded("upcoming events", [&] { answered = t->upcomingEventsBetween(startFrom, startTo, dueAfter, dueBy, raw); })) {
+        // A request that failed read nothing, as the whole request would; the caller hears it.
+        answered = true;
+        m_readFailed = true;
+    }
+    if (!answered) return out;
+    ++m_requests;
+    for (const EventPtr& e : raw)
+        if (EventPtr a = adopt(e)) out << a;
+    return out;
+}
+
+EventList DataProvider::readEvents(const QList<int>& eventIds) {
+    EventList out;
+    CustomProvider* t = target();
+    if (!t || eventIds.isEmpty()) return out;
+    EventList raw;
+    bool answered = false;
+    if (guarded("read events", [&] { answered = t->readEvents(eventIds, raw); }) && answered) {
+        ++m_requests;
+        for (const EventPtr& e : raw) {
+            const CustomProperties& props = e->customProperties();
+            if (props.contains(kStateProp)) e->setRecurrenceState(props.property(kStateProp).toInt());
+            if (props.contains(kPatternProp)) e->setRecurrencePatternId(props.property(kPatternProp).toInt());
+            if (e->recurrenceState() == RecurrenceMaster)
+                if (PatternPtr p = getPattern(e->recurrencePatternId())) {
+                    e->setRecurrencePattern(p);
+                    p->setMasterEvent(e);
+                }
+            out << e;
+        }
+        return out;
+    }
+    for (int id : eventIds)
+        if (EventPtr e = getEvent(id)) out << e;
+    return out;
+}
+
+bool DataProvider::busyDays(const QDate& first, const QDate& last, QSet<QDate>& days, EventList& masters) {
+    CustomProvider* t = target();
+    if (!t || !first.isValid() || last < first) return false;
+    // Kept, as the days' events are, until the next change or Populate: a move within the page
+    // asks nothing again.
+    const QPair<QDate, QDate> key(first, last);
+    if (auto it = m_busyCache.constFind(key); it != m_busyCache.constEnd()) {
+        days = it->first;
+        masters = it->second;
+        return true;
+    }
+    EventList raw;
+    bool answered = false;
+    if (!guarded("busy days", [&] { answered = t->retrieveRangeBusyDays(first, last, days, raw); }) || !answered) {
+        days.clear();
+        return false;
+    }
+    ++m_requests;
+    for (const EventPtr& e : raw)
+        if (EventPtr a = adopt(e); a && a->recurrenceState() == RecurrenceMaster) masters << a;
+    m_busyCache.insert(key, {days, masters});
+    return true;
+}
+
+void DataProvider::noteWritten(const EventPtr& e) {
+    if (!e) return;
+    if (e->id() != 0) m_written.insert(e->id());
+    if (const EventPtr m = e->masterEvent(); m && m->id() != 0) m_written.insert(m->id());
+    if (const PatternPtr p = e->recurrencePattern(); p && p->masterEventId() != 0) m_written.insert(p->masterEventId());
+}
+
+QSet<int> DataProvider::takeWrittenIds() {
+    QSet<int> out;
+    out.swap(m_written);
+    return out;
+}
+
 // --- requests ---
 
 // One write request: the provider answers through `done`; a request it throws out of, or one
@@ -297,6 +400,7 @@ bool DataProvider::changed(bool ok) {
 }
 
 bool DataProvider::addEvent(const EventPtr& event) {
+    const WriteNote note(this, event);
     if (!event || !target()) return false;
     switch (event->recurrenceState()) {
     case RecurrenceMaster:
@@ -411,6 +515,7 @@ bool DataProvider::deleteSeries(const EventPtr& master) {
 }
 
 bool DataProvider::changeEvent(const EventPtr& event) {
+    const WriteNote note(this, event);
     if (!event || !target()) return false;
     switch (event->recurrenceState()) {
     case RecurrenceOccurrence: event->makeAsRException(); return storeException(event);
@@ -470,6 +575,7 @@ bool DataProvider::changeEvent(const EventPtr& event) {
 }
 
 bool DataProvider::deleteEvent(const EventPtr& event) {
+    const WriteNote note(this, event);
     if (!event || !target()) return false;
     switch (event->recurrenceState()) {
     case RecurrenceMaster: return deleteSeries(event);

@@ -19,6 +19,8 @@
 #include "platform/calendarcontrol/Labels.h"
 #include <QHash>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -61,10 +63,31 @@ public:
     // day requests that follow are answered from it; days already read are not asked again.
     void prefetchDays(const QDate& first, const QDate& last);
     EventPtr getEvent(int eventId);
-    // The last getEvent could not read the store (as opposed to finding no such event).
+    // Whether the day's events are read already (answered without a request).
+    bool isDayCached(const QDate& day) const { return m_dayCache.contains(day); }
+    // The last getEvent (or upcomingEventsBetween) could not read the store (as opposed to finding
+    // no such event).
     bool lastReadFailed() const { return m_readFailed; }
     PatternPtr getPattern(int patternId);
     EventList upcomingEvents(const QDateTime& from, int periodMinutes);
+    // The upcoming request of a check that knows when it last looked (CustomProvider::
+    // upcomingEventsBetween); `answered` is false, and nothing is read, when the provider answers
+    // the whole request only.
+    EventList upcomingEventsBetween(const QDateTime& startFrom, const QDateTime& startTo, const QDateTime& dueAfter,
+                                    const QDateTime& dueBy, bool& answered);
+    // The stored events of the given ids that exist (ordinary ones and masters, with their
+    // patterns): one request when the provider reads so, else one request each.
+    EventList readEvents(const QList<int>& eventIds);
+    // The days from `first` to `last` that hold an ordinary event, and the masters listed on them,
+    // without building the ordinary events (CustomProvider::retrieveRangeBusyDays); false when the
+    // provider cannot tell (the caller reads the days' events instead).
+    bool busyDays(const QDate& first, const QDate& last, QSet<QDate>& days, EventList& masters);
+    // The stored events written through this provider (added, changed, deleted) since the last
+    // call: their ids, and for an occurrence or exception its master's.
+    QSet<int> takeWrittenIds();
+    // How many times the store was opened on another store or part of it (CustomProvider::
+    // readScope): a reader that keeps track of what it last read starts again after such an opening.
+    int openCount() const { return m_openCount; }
     // Drops the cached answers.
     void invalidate();
 
@@ -104,6 +127,8 @@ private:
     bool deleteSeries(const EventPtr& master);
     bool dropPattern(int patternId);
     bool changed(bool ok);
+    void noteWritten(const EventPtr& event);
+    friend class WriteNote;
 
     QString m_connection;
     CustomProvider* m_custom = nullptr;
@@ -112,7 +137,11 @@ private:
     int m_cacheMode = 0;
     int m_requests = 0;
     bool m_readFailed = false;
+    int m_openCount = 0;
+    QString m_openScope;
+    QSet<int> m_written;
     QHash<QDate, EventList> m_dayCache;
+    QHash<QPair<QDate, QDate>, std::pair<QSet<QDate>, EventList>> m_busyCache;
     QHash<int, PatternPtr> m_patternCache;
     LabelList m_labels;
     ScheduleList m_schedules;

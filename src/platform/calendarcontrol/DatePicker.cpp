@@ -84,25 +84,40 @@ void DatePicker::refreshFormats() {
     DataProvider* data = m_calendar->dataProvider();
     if (data->isOpen()) {
         const QDate from = first.addDays(-7), to = first.addDays(first.daysInMonth() + 7);
-        data->prefetchDays(from, to.addDays(-1));
         // A day with an entry is busy; so is a day a series is listed on that one of its
         // occurrences touches. Each series is expanded once over the whole page, not once a day.
         std::vector<std::pair<PatternPtr, QList<QDate>>> series;
         QHash<const RecurrencePattern*, size_t> index;
-        for (QDate d = from; d < to; d = d.addDays(1)) {
-            for (const EventPtr& e : data->retrieveDayEvents(d)) {
-                if (e->recurrenceState() != RecurrenceMaster) {
-                    m_busy.insert(d);
-                    continue;
+        const auto listed = [&](const EventPtr& e, const QDate& d) {
+            const PatternPtr p = e->recurrencePattern();
+            if (!p) return;
+            auto it = index.constFind(p.get());
+            if (it == index.constEnd()) {
+                it = index.insert(p.get(), series.size());
+                series.push_back({p, {}});
+            }
+            series[*it].second << d;
+        };
+        // The provider tells the days of the ordinary entries without the entries themselves (the
+        // page may hold tens of thousands); the series come whole. A day is read only where the
+        // provider cannot tell, or is read already for the views.
+        QSet<QDate> days;
+        EventList masters;
+        bool allCached = true;
+        for (QDate d = from; d < to && allCached; d = d.addDays(1)) allCached = data->isDayCached(d);
+        if (!allCached && data->busyDays(from, to.addDays(-1), days, masters)) {
+            m_busy = days;
+            for (const EventPtr& e : masters) {
+                const QDate a = qMax(from, e->startTime().date()), b = qMin(to.addDays(-1), e->endTime().date());
+                for (QDate d = a; d <= b; d = d.addDays(1)) listed(e, d);
+            }
+        } else {
+            data->prefetchDays(from, to.addDays(-1));
+            for (QDate d = from; d < to; d = d.addDays(1)) {
+                for (const EventPtr& e : data->retrieveDayEvents(d)) {
+                    if (e->recurrenceState() != RecurrenceMaster) m_busy.insert(d);
+                    else listed(e, d);
                 }
-                const PatternPtr p = e->recurrencePattern();
-                if (!p) continue;
-                auto it = index.constFind(p.get());
-                if (it == index.constEnd()) {
-                    it = index.insert(p.get(), series.size());
-                    series.push_back({p, {}});
-                }
-                series[*it].second << d;
             }
         }
         for (const auto& [p, dias] : series) {

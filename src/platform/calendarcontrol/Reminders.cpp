@@ -65,12 +65,16 @@ RemindersManager::RemindersManager(DataProvider* provider, QObject* parent) : QO
     // the next interval.
     if (provider)
         connect(provider, &DataProvider::dataChanged, this, [this] {
-            if (m_checkQueued || !m_enabled) return;
+            if (!m_enabled) {
+                m_provider->takeWrittenIds(); // a later start reads every reminder due anyway
+                return;
+            }
+            if (m_checkQueued) return;
             m_checkQueued = true;
             base::Operacion::AlTerminar(
                 [this] {
                     m_checkQueued = false;
-                    check();
+                    look(base::Clock::workstationNow(), false);
                 },
                 this);
         });
@@ -79,6 +83,7 @@ RemindersManager::RemindersManager(DataProvider* provider, QObject* parent) : QO
 void RemindersManager::setEnabled(bool on) {
     if (on == m_enabled) return;
     m_enabled = on;
+    m_lastLook = QDateTime(); // the list starts (or ends) empty: a new start reads every reminder due
     if (on) {
         m_timer.start();
         emit reminders(RemindersMonitoringStarted, nullptr);
@@ -92,7 +97,9 @@ void RemindersManager::setEnabled(bool on) {
 
 void RemindersManager::check() { check(base::Clock::workstationNow()); }
 
-void RemindersManager::check(const QDateTime& now) {
+void RemindersManager::check(const QDateTime& now) { look(now, true); }
+
+void RemindersManager::look(const QDateTime& now, bool listed) {
     if (!m_enabled || !m_provider) return;
     const QDateTime oldest = now.addSecs(-qint64(lookBackMinutes) * 60);
     QList<ReminderPtr> fresh;
@@ -145,7 +152,64 @@ void RemindersManager::check(const QDateTime& now) {
         active.insert(key);
     };
 
-    for (const EventPtr& e : m_provider->upcomingEvents(now, periodMinutes)) {
+    // On the timer (and at the first look, after an opening of another store or agenda, or with the
+    // clock set back) every reminder due is read, as the whole request reads them: another
+    // workstation may have added, moved or changed any appointment. A check after a change made
+    // here reads, of ordinary appointments, only those whose reminder time lies after the last
+    // look, and those written here since; whatever another workstation did meanwhile waits for the
+    // timer's check, as it always did. Ordinary appointments are found by their start (a reminder
+    // is never set more than `lookAheadDays` ahead, and one whose start is past the look-back
+    // reminds no more), series as the whole request reads them. A provider that cannot read so
+    // answers the whole request, and every listed reminder is judged by it.
+    const QDateTime dueBy = now.addSecs(qint64(periodMinutes) * 60);
+    const bool fromScratch = !m_lastLook.isValid() || m_lastOpen != m_provider->openCount() || now < m_lastLook;
+    const bool whole = listed || fromScratch;
+    const QSet<int> written = m_provider->takeWrittenIds();
+    bool bounded = false;
+    EventList read = m_provider->upcomingEventsBetween(whole ? oldest : qMax(oldest, m_lastLook),
+                                                       dueBy.addDays(lookAheadDays), whole ? QDateTime() : m_lastLook,
+                                                       dueBy, bounded);
+    const bool readFailed = bounded && m_provider->lastReadFailed();
+    // The ordinary appointments read again by number: the listed ones the read did not bring (on the
+    // timer), those of the snoozes that are over, and those written here since the last look. One of
+    // these not read may be gone; a listed one not asked for is left as it is.
+    QSet<int> asked;
+    if (!bounded) {
+        read = m_provider->upcomingEvents(now, periodMinutes);
+    } else {
+        QSet<int> have;
+        for (const EventPtr& e : read) have.insert(e->id());
+        asked = written;
+        if (listed)
+            for (const ReminderPtr& r : m_active)
+                if (r->m_event && r->m_event->recurrenceState() == RecurrenceNotRecurring && r->m_event->id() != 0)
+                    asked.insert(r->m_event->id());
+        for (auto it = m_snoozedIds.begin(); it != m_snoozedIds.end();) {
+            if (m_snoozedUntil.value(it.key()) <= now) {
+                asked.insert(it.value());
+                it = m_snoozedIds.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        QList<int> ids;
+        for (int id : asked)
+            if (!have.contains(id)) ids << id;
+        std::sort(ids.begin(), ids.end());
+        for (const EventPtr& e : m_provider->readEvents(ids))
+            if (e->recurrenceState() == RecurrenceNotRecurring || e->recurrenceState() == RecurrenceMaster) read << e;
+    }
+    if (!readFailed) {
+        m_lastLook = now;
+        m_lastOpen = m_provider->openCount();
+    }
+
+    QSet<int> mastersDone;
+    for (const EventPtr& e : read) {
+        if (e->recurrenceState() == RecurrenceMaster && e->id() != 0) {
+            if (mastersDone.contains(e->id())) continue;
+            mastersDone.insert(e->id());
+        }
         if (e->recurrenceState() == RecurrenceMaster) {
             const QDateTime until = e->customProperties().property(kDismissedUntilProperty).toDateTime();
             // Of a series only the latest due occurrence reminds: it supersedes the earlier ones.
@@ -170,8 +234,15 @@ void RemindersManager::check(const QDateTime& now) {
     // workstation, an occurrence deleted from its series), or no longer has with its reminder on,
     // leaves the list, and the page hears it.
     ReminderPtr gone;
+    // Read in this pass: every listed reminder when the whole request was read; else an occurrence
+    // (its series is read at every check) and an appointment asked for by number.
+    const auto judged = [&](const ReminderPtr& r) {
+        if (!bounded) return true;
+        const EventPtr e = r->m_event;
+        return !e || e->recurrenceState() != RecurrenceNotRecurring || asked.contains(e->id());
+    };
     for (const ReminderPtr& r : QList<ReminderPtr>(m_active))
-        if (off.contains(r->m_key) || (!seen.contains(r->m_key) && appointmentGone(m_provider, r))) {
+        if (off.contains(r->m_key) || (!seen.contains(r->m_key) && judged(r) && appointmentGone(m_provider, r))) {
             m_active.removeOne(r);
             m_snoozedUntil.remove(r->m_key);
             m_dismissed.remove(r->m_key);
@@ -193,6 +264,8 @@ void RemindersManager::snooze(const ReminderPtr& r, int minutes) {
     minutes = qMax(1, minutes);
     m_active.removeOne(r);
     m_snoozedUntil.insert(r->m_key, base::Clock::workstationNow().addSecs(qint64(minutes) * 60));
+    if (r->m_event && r->m_event->recurrenceState() == RecurrenceNotRecurring && r->m_event->id() != 0)
+        m_snoozedIds.insert(r->m_key, r->m_event->id());
     emit reminders(ReminderSnoozed, r);
 }
 

@@ -69,7 +69,10 @@ public:
     const QList<ReminderPtr>& items() const { return m_active; }
     void dismissAll();
 
-    // Looks for reminders due at `now` (the workstation's clock by default).
+    // Looks for reminders due at `now` (the workstation's clock by default), as the timer does:
+    // every reminder due and the listed reminders' appointments as stored now (another workstation
+    // may have changed or deleted them). The check that follows a change made here reads only what
+    // came due since the last look and the appointments written.
     void check();
     void check(const QDateTime& now);
 
@@ -82,6 +85,10 @@ signals:
 private:
     friend class Reminder;
     void dismissQuietly(const ReminderPtr& r);
+    // A check: `listed` reads every reminder due and the listed reminders' appointments again (a
+    // check on the timer); a check after a change made here reads what came due since the last look
+    // and, of what was there before, only the appointments written.
+    void look(const QDateTime& now, bool listed);
     ReminderPtr find(Reminder* raw) const;
     DataProvider* m_provider;
     bool m_enabled = false;
@@ -89,6 +96,13 @@ private:
     QTimer m_timer;
     QList<ReminderPtr> m_active;
     QHash<QString, QDateTime> m_snoozedUntil;
+    // The stored event of a snoozed reminder of an ordinary appointment: read again once the snooze
+    // is over (a series' occurrences come with their master at every check).
+    QHash<QString, int> m_snoozedIds;
+    // The `now` of the last check whose read succeeded, and the store's opening it read: a check
+    // after a change made here reads what came due after it. Invalid: every reminder due is read.
+    QDateTime m_lastLook;
+    int m_lastOpen = -1;
     // Dismissals the store does not hold (not written, or refused): the due time dismissed.
     QHash<QString, QDateTime> m_dismissed;
 };

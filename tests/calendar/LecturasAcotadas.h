@@ -1,0 +1,72 @@
+#pragma once
+// The reads of a reminders check after a change and the date picker's busy days, against the whole
+// upcoming read and the days' events, on the rows a test stores through `control`: for each engine
+// whose statements differ.
+#include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/CustomProvider.h"
+#include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/RecurrencePattern.h"
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace calendartest {
+
+inline void comparaLecturasAcotadas(calendarcontrol::DataProvider& control, calendarcontrol::CustomProvider& p,
+                                    const QDate& dia) {
+    using namespace calendarcontrol;
+    auto guarda = [&](const QString& asunto, const QDateTime& inicio, int minutos, bool aviso) {
+        EventPtr e = control.createNewEvent();
+        e->setSubject(asunto);
+        e->setStartTime(inicio);
+        e->setEndTime(inicio.addSecs(1800));
+        e->setReminder(aviso);
+        e->setReminderMinutesBeforeStart(minutos);
+        EXPECT_TRUE(control.addEvent(e)) << asunto.toStdString();
+        return e;
+    };
+    const int a = guarda(QStringLiteral("Nueve y veinte"), QDateTime(dia, QTime(9, 20)), 15, true)->id();
+    const int b = guarda(QStringLiteral("Diez"), QDateTime(dia, QTime(10, 0)), 30, true)->id();
+    guarda(QStringLiteral("Ayer"), QDateTime(dia.addDays(-1), QTime(8, 0)), 15, true);
+    guarda(QStringLiteral("Sin aviso"), QDateTime(dia, QTime(8, 30)), 15, false);
+    {
+        EventPtr m = control.createNewEvent();
+        m->setSubject(QStringLiteral("Serie"));
+        m->setStartTime(QDateTime(dia.addDays(-3), QTime(9, 40)));
+        m->setEndTime(QDateTime(dia.addDays(-3), QTime(10, 0)));
+        m->setReminder(true);
+        m->setReminderMinutesBeforeStart(15);
+        PatternPtr pt = m->makeRecurring();
+        pt->setRecurrenceType(RecurrenceDaily);
+        pt->setInterval(1);
+        pt->setEndMethod(EndAfterOccurrences);
+        pt->setEndAfterOccurrences(3);
+        EXPECT_TRUE(control.addEvent(m));
+    }
+    const auto asuntos = [](const EventList& l) {
+        QStringList s;
+        for (const EventPtr& e : l) s << e->subject();
+        s.sort();
+        return s;
+    };
+    const QDateTime ahora(dia, QTime(9, 0));
+    EventList entero, acotado, desde;
+    p.upcomingEvents(ahora, 60, entero);
+    ASSERT_TRUE(p.upcomingEventsBetween(QDateTime(dia.addDays(-1), QTime(0, 0)), ahora.addDays(15), QDateTime(),
+                                        ahora.addSecs(3600), acotado));
+    EXPECT_EQ(asuntos(acotado), asuntos(entero));
+    EXPECT_EQ(asuntos(entero), (QStringList{"Ayer", "Diez", "Nueve y veinte", "Serie"}));
+    // Due after 09:10 and by 10:00, started today.
+    ASSERT_TRUE(p.upcomingEventsBetween(QDateTime(dia, QTime(0, 0)), ahora.addDays(15), QDateTime(dia, QTime(9, 10)),
+                                        ahora.addSecs(3600), desde));
+    EXPECT_EQ(asuntos(desde), (QStringList{"Diez", "Serie"}));
+    EventList porNumero;
+    ASSERT_TRUE(p.readEvents({a, b, 999999}, porNumero));
+    EXPECT_EQ(asuntos(porNumero), (QStringList{"Diez", "Nueve y veinte"}));
+    QSet<QDate> dias;
+    EventList series;
+    ASSERT_TRUE(p.retrieveRangeBusyDays(dia.addDays(-7), dia.addDays(7), dias, series));
+    EXPECT_EQ(dias, (QSet<QDate>{dia.addDays(-1), dia}));
+    EXPECT_EQ(asuntos(series), QStringList{"Serie"});
+}
+
+} // namespace calendartest

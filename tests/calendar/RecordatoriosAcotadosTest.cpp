@@ -1,0 +1,279 @@
+// The reminders' check after a change made here reads, on the company database, what came due since
+// it last looked and the appointments written (its timer's check reads every reminder due, and the
+// listed reminders' own rows that read did not bring); the date picker learns
+// its bold days from the spans of the entries, not the entries. Each against the whole reads (the
+// same control over a provider that answers only those), through an operator's morning with another
+// workstation writing between the checks.
+#include "CalendarFixture.h"
+#include "base/Clock.h"
+#include "platform/calendarcontrol/Recurrence.h"
+#include "platform/calendarcontrol/Reminders.h"
+#include <QApplication>
+#include <gtest/gtest.h>
+
+using namespace calendartest;
+
+namespace {
+
+// The program's provider, with the reads a check can bound and the busy days taken away when
+// `acotado` is false (the control then reads as it did before them). Counts what the reads answer.
+class Intermediario : public CustomProvider {
+public:
+    Intermediario(CustomProvider& p, bool acotado) : m_p(p), m_acotado(acotado) {}
+    int filas = 0;                  // rows answered by the upcoming reads
+    QList<QList<int>> porNumero;    // the numbers of each read by number
+    QList<QDateTime> desde;         // the lower limit of each bounded upcoming read
+    int dias = 0;                   // day and range reads
+
+    void retrieveDayEvents(const QDate& d, EventList& e) override {
+        ++dias;
+        m_p.retrieveDayEvents(d, e);
+    }
+    bool retrieveRangeEvents(const QDate& a, const QDate& b, EventList& e) override {
+        ++dias;
+        return m_p.retrieveRangeEvents(a, b, e);
+    }
+    EventPtr readEvent(int id) override { return m_p.readEvent(id); }
+    PatternPtr readPattern(int id) override { return m_p.readPattern(id); }
+    void createEvent(const EventPtr& e, int& id, bool& done) override { m_p.createEvent(e, id, done); }
+    void updateEvent(const EventPtr& e, bool& done) override { m_p.updateEvent(e, done); }
+    void deleteEvent(const EventPtr& e, bool& done) override { m_p.deleteEvent(e, done); }
+    void createPattern(const PatternPtr& p, int& id, bool& done) override { m_p.createPattern(p, id, done); }
+    void updatePattern(const PatternPtr& p, bool& done) override { m_p.updatePattern(p, done); }
+    void deletePattern(const PatternPtr& p, bool& done) override { m_p.deletePattern(p, done); }
+    void upcomingEvents(const QDateTime& f, int m, EventList& e) override {
+        const auto antes = e.size();
+        m_p.upcomingEvents(f, m, e);
+        filas += int(e.size() - antes);
+    }
+    bool upcomingEventsBetween(const QDateTime& a, const QDateTime& b, const QDateTime& despues, const QDateTime& hasta,
+                               EventList& e) override {
+        if (!m_acotado) return false;
+        desde << despues;
+        const auto antes = e.size();
+        const bool r = m_p.upcomingEventsBetween(a, b, despues, hasta, e);
+        filas += int(e.size() - antes);
+        return r;
+    }
+    bool readEvents(const QList<int>& ids, EventList& e) override {
+        if (!m_acotado) return false;
+        porNumero << ids;
+        return m_p.readEvents(ids, e);
+    }
+    bool retrieveRangeBusyDays(const QDate& a, const QDate& b, QSet<QDate>& d, EventList& m) override {
+        return m_acotado && m_p.retrieveRangeBusyDays(a, b, d, m);
+    }
+    QString readScope() const override { return m_p.readScope(); }
+
+private:
+    CustomProvider& m_p;
+    bool m_acotado;
+};
+
+class RecordatoriosAcotados : public CalendarFixture {
+protected:
+    void SetUp() override {
+        CalendarFixture::SetUp();
+        conLimite = std::make_unique<Intermediario>(*proveedor, true);
+        sinLimite = std::make_unique<Intermediario>(*proveedor, false);
+        for (auto [dp, i] : {std::pair<DataProvider*, Intermediario*>{&acotado, conLimite.get()},
+                             std::pair<DataProvider*, Intermediario*>{&entero, sinLimite.get()}}) {
+            dp->setConnectionString(control->connectionString());
+            dp->setCustomProvider(i);
+            dp->setCacheMode(1);
+            ASSERT_TRUE(dp->open());
+        }
+    }
+    void TearDown() override {
+        base::Clock::setWorkstationNow(QDateTime());
+        CalendarFixture::TearDown();
+    }
+    int guarda(const QString& asunto, const QDateTime& inicio, int minutos, bool aviso = true) {
+        EventPtr e = evento(asunto, inicio, 30);
+        e->setReminder(aviso);
+        e->setReminderMinutesBeforeStart(minutos);
+        EXPECT_TRUE(acotado.addEvent(e));
+        return e->id();
+    }
+    // Both checks at `t`: the bounded one after a change made here runs as the program runs it (once
+    // the change is over), the whole one on demand.
+    void checa(const QDateTime& t, bool timer) {
+        base::Clock::setWorkstationNow(t);
+        if (timer) ra.check(t);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        rb.check(t);
+    }
+    // The reminders listed, by start (the list's order; those of one start in either read's order).
+    static QStringList lista(const RemindersManager& m) {
+        QStringList l;
+        for (const ReminderPtr& r : m.items())
+            l << r->startTime().toString(Qt::ISODate) + QLatin1Char('|') + r->key() + QLatin1Char('|') +
+                     r->event()->subject() + QLatin1Char('|') + r->dueTime().toString(Qt::ISODate);
+        QStringList ordenada = l;
+        ordenada.sort();
+        EXPECT_EQ(l.size(), ordenada.size());
+        for (int i = 0; i < l.size(); ++i) EXPECT_EQ(l[i].section(u'|', 0, 0), ordenada[i].section(u'|', 0, 0));
+        return ordenada;
+    }
+    ReminderPtr de(const RemindersManager& m, const QString& asunto) {
+        for (const ReminderPtr& r : m.items())
+            if (r->event()->subject() == asunto) return r;
+        return nullptr;
+    }
+
+    DataProvider acotado, entero;
+    std::unique_ptr<Intermediario> conLimite, sinLimite;
+    RemindersManager ra{&acotado}, rb{&entero};
+};
+
+} // namespace
+
+TEST_F(RecordatoriosAcotados, TheCheckReadsWhatCameDueSinceItLastLookedAndListsWhatTheWholeReadLists) {
+    const QDate hoy(2026, 3, 10);
+    const QDateTime t0(hoy, QTime(9, 0));
+    base::Clock::setWorkstationNow(t0);
+    QList<int> vencidas;
+    for (int k = 0; k < 20; ++k) vencidas << guarda(QStringLiteral("Orden %1").arg(k), QDateTime(hoy, QTime(8, 0)), 15);
+    guarda(QStringLiteral("Ayer temprano"), QDateTime(hoy.addDays(-1), QTime(7, 0)), 15);
+    guarda(QStringLiteral("Nueve y veinte"), QDateTime(hoy, QTime(9, 20)), 15);
+    guarda(QStringLiteral("Diez"), QDateTime(hoy, QTime(10, 0)), 30);
+    guarda(QStringLiteral("Sin aviso"), QDateTime(hoy, QTime(8, 30)), 15, false);
+    guarda(QStringLiteral("En dos semanas"), QDateTime(hoy.addDays(14), QTime(9, 0)), 14 * 24 * 60 - 10);
+    {
+        EventPtr m = evento(QStringLiteral("Diaria"), QDateTime(hoy.addDays(-5), QTime(9, 40)), 20);
+        m->setReminder(true);
+        m->setReminderMinutesBeforeStart(15);
+        PatternPtr p = m->makeRecurring();
+        p->setStartDate(hoy.addDays(-5));
+        p->setStartTime(QTime(9, 40));
+        p->setDuration(20);
+        p->setRecurrenceType(RecurrenceDaily);
+        p->setInterval(1);
+        p->setEndMethod(EndNone);
+        ASSERT_TRUE(acotado.addEvent(m));
+    }
+    acotado.takeWrittenIds();
+    ra.setEnabled(true);
+    rb.setEnabled(true);
+    EXPECT_EQ(lista(ra), lista(rb));
+    EXPECT_EQ(ra.count(), 20 + 1) << "the orders and yesterday's occurrence of the series";
+
+    // On the timer: every reminder due (another workstation may have written anything).
+    checa(t0.addSecs(6 * 60), true);
+    EXPECT_EQ(lista(ra), lista(rb));
+    EXPECT_FALSE(conLimite->desde.last().isValid());
+
+    // A change made here: the check that follows reads the appointment written, not the listed ones.
+    conLimite->porNumero.clear();
+    conLimite->filas = 0;
+    base::Clock::setWorkstationNow(t0.addSecs(7 * 60));
+    const int nueva = guarda(QStringLiteral("Cargada ahora"), QDateTime(hoy, QTime(9, 10)), 15);
+    checa(t0.addSecs(7 * 60), false);
+    EXPECT_EQ(lista(ra), lista(rb));
+    ASSERT_EQ(conLimite->porNumero.size(), 1);
+    EXPECT_EQ(conLimite->porNumero.last(), QList<int>{nueva});
+    EXPECT_EQ(conLimite->desde.last(), t0.addSecs(6 * 60));
+    EXPECT_LT(conLimite->filas, 5) << "only what came due since 09:06 and the series";
+
+    // Another workstation: a new appointment due later, one listed appointment deleted and another
+    // renamed. The timer's check finds all three.
+    sqlite(QStringLiteral("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, IsReminder, "
+                          "ReminderMinutesBeforeStart, NombreAgenda) VALUES ('De otro puesto', ?, ?, 1, 15, 'ADMIN')"),
+           {QStringLiteral("2026-03-10 09:50:00"), QStringLiteral("2026-03-10 10:20:00")});
+    sqlite(QStringLiteral("DELETE FROM CalendarEvents WHERE EventID = ?"), {vencidas[3]});
+    sqlite(QStringLiteral("UPDATE CalendarEvents SET Subject = 'Renombrada' WHERE EventID = ?"), {vencidas[4]});
+    checa(t0.addSecs(36 * 60), true);
+    EXPECT_EQ(lista(ra), lista(rb));
+    EXPECT_TRUE(de(ra, QStringLiteral("De otro puesto")));
+    EXPECT_TRUE(de(ra, QStringLiteral("Renombrada")));
+    EXPECT_FALSE(de(ra, QStringLiteral("Orden 3")));
+    // A listed reminder whose appointment left the reminders' read is asked for by number.
+    EXPECT_EQ(conLimite->porNumero.last(), QList<int>{vencidas[3]});
+
+    // A snooze brings the reminder back once it is over; the same reminder dismissed on both.
+    for (RemindersManager* m : {&ra, &rb}) de(*m, QStringLiteral("Nueve y veinte"))->snooze(5);
+    checa(t0.addSecs(38 * 60), true);
+    EXPECT_EQ(lista(ra), lista(rb));
+    EXPECT_FALSE(de(ra, QStringLiteral("Nueve y veinte")));
+    checa(t0.addSecs(42 * 60), false);
+    checa(t0.addSecs(42 * 60), true);
+    EXPECT_EQ(lista(ra), lista(rb));
+    EXPECT_TRUE(de(ra, QStringLiteral("Nueve y veinte")));
+    for (RemindersManager* m : {&ra, &rb}) de(*m, QStringLiteral("Orden 7"))->dismiss();
+    checa(t0.addSecs(43 * 60), false);
+    checa(t0.addSecs(50 * 60), true);
+    EXPECT_EQ(lista(ra), lista(rb));
+    EXPECT_FALSE(de(ra, QStringLiteral("Orden 7")));
+
+    // The page's refresh opens the same agenda again: the next check goes on from its last look. An
+    // agenda of another filter is read anew.
+    ASSERT_TRUE(acotado.open());
+    ASSERT_TRUE(entero.open());
+    QApplication::processEvents(); // the check the opening asks for
+    QApplication::processEvents();
+    EXPECT_EQ(conLimite->desde.last(), t0.addSecs(50 * 60));
+    checa(t0.addSecs(51 * 60), true);
+    EXPECT_EQ(lista(ra), lista(rb));
+    proveedor->FiltroAgenda = QStringLiteral(" and NOMBREAGENDA = 'OTRA' ");
+    ASSERT_TRUE(acotado.open());
+    ASSERT_TRUE(entero.open());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(conLimite->desde.last().isValid());
+    checa(t0.addSecs(52 * 60), true);
+    EXPECT_EQ(lista(ra), lista(rb));
+}
+
+// The date picker's bold days from the spans of the range's entries and its series, against the
+// days' events read whole: entries of one day, across days and midnight, a row the reader refuses,
+// another agenda's entry and a series.
+TEST_F(RecordatoriosAcotados, TheBoldDaysOfAPageAreThoseOfItsEntriesReadWhole) {
+    const char* filas[][4] = {
+        {"antes de la página", "2026-01-20 10:00:00", "2026-01-20 11:00:00", "ADMIN"},
+        {"primer día", "2026-01-26 10:00:00", "2026-01-26 11:00:00", "ADMIN"},
+        {"cruza", "2026-01-20 10:00:00", "2026-01-27 11:00:00", "ADMIN"},
+        {"medianoche", "2026-02-03 00:00:00", "2026-02-03 00:00:00", "ADMIN"},
+        {"hasta las 00:00", "2026-02-04 22:00:00", "2026-02-05 00:00:00", "ADMIN"},
+        {"otra agenda", "2026-02-12 10:00:00", "2026-02-12 11:00:00", "OTRA"},
+        {"rechazada", "2026-02-13 10:00:00", "2026-02-13 11:00:00", "ADMIN"},
+        {"último", "2026-03-08 09:00:00", "2026-03-08 10:00:00", "ADMIN"},
+        {"después", "2026-03-09 09:00:00", "2026-03-09 10:00:00", "ADMIN"},
+    };
+    for (auto& f : filas)
+        sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES (?, ?, ?, ?)",
+               {QString::fromUtf8(f[0]), QString::fromLatin1(f[1]), QString::fromLatin1(f[2]), QString::fromLatin1(f[3])});
+    sqlite("UPDATE CalendarEvents SET CustomIconsIDs = NULL WHERE Subject = 'rechazada'");
+    {
+        EventPtr m = evento(QStringLiteral("Semanal"), QDateTime(QDate(2026, 1, 5), QTime(9, 0)), 60);
+        PatternPtr p = m->makeRecurring();
+        p->setStartDate(QDate(2026, 1, 5));
+        p->setStartTime(QTime(9, 0));
+        p->setDuration(60);
+        p->setRecurrenceType(RecurrenceWeekly);
+        p->setInterval(1);
+        p->setDayMask(DayMask::Tuesday);
+        p->setEndMethod(EndNone);
+        ASSERT_TRUE(acotado.addEvent(m));
+    }
+    const QDate desde(2026, 1, 26), hasta(2026, 3, 8);
+    QSet<QDate> dias;
+    EventList series;
+    ASSERT_TRUE(acotado.busyDays(desde, hasta, dias, series));
+    // As the picker read them before: each day's events, a series where one of its occurrences is.
+    QSet<QDate> todos;
+    entero.prefetchDays(desde, hasta);
+    for (QDate d = desde; d <= hasta; d = d.addDays(1))
+        for (const EventPtr& e : entero.retrieveDayEvents(d)) {
+            if (e->recurrenceState() != RecurrenceMaster) todos.insert(d);
+            else if (e->recurrencePattern()->daysWithOccurrences(d, d).contains(d)) todos.insert(d);
+        }
+    ASSERT_EQ(series.size(), 1);
+    for (const QDate& d : series[0]->recurrencePattern()->daysWithOccurrences(desde, hasta)) dias.insert(d);
+    EXPECT_EQ(dias, todos);
+    EXPECT_TRUE(dias.contains(QDate(2026, 1, 27)));
+    EXPECT_TRUE(dias.contains(QDate(2026, 2, 5)));
+    EXPECT_FALSE(dias.contains(QDate(2026, 2, 12)));
+    EXPECT_FALSE(dias.contains(QDate(2026, 2, 13)));
+    EXPECT_EQ(conLimite->dias, 0) << "the bold days were read without the entries";
+}
