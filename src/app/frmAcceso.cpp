@@ -15,9 +15,47 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace app {
 
 namespace {
+// The list of registered connections: every key pressed in it fills the fields with the entry it
+// leaves selected, as a click does.
+class ListaBases : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void()> alPulsar;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        QListWidget::keyPressEvent(e);
+        if (alPulsar) alPulsar();
+    }
+};
+
+// Enter in a box moves the focus on and is spent there: left to the dialog, it would press
+// "Conectar", its default button, with what is still half typed.
+class EnterPasaFoco : public QObject {
+public:
+    EnterPasaFoco(QObject* padre, QWidget* siguiente) : QObject(padre), m_siguiente(siguiente) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                m_siguiente->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QWidget* m_siguiente;
+};
+
 QLabel* banda(const QString& texto, const QString& color, QWidget* padre) {
     auto* l = new QLabel(texto, padre);
     l->setStyleSheet(QStringLiteral("background-color: %1; color: white; font-weight: bold; padding: 4px;").arg(color));
@@ -81,7 +119,9 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
     g->addWidget(CboPlataformaDB, 4, 1, 1, 2);
     v->addLayout(g);
     v->addWidget(banda(QStringLiteral("Conexiones registradas"), QStringLiteral("#1f4e9c"), this));
-    lstBases = new QListWidget(this);
+    auto* lista = new ListaBases(this);
+    lista->alPulsar = [this] { AsignarDatosBase(); };
+    lstBases = lista;
     lstBases->setObjectName(QStringLiteral("lstBases"));
     v->addWidget(lstBases);
     auto* h = new QHBoxLayout;
@@ -120,10 +160,10 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
         AsignarDatosBase();
         bcAceptar_Click();
     });
-    connect(TxtUserId, &QLineEdit::returnPressed, TxtUserPassword, qOverload<>(&QWidget::setFocus));
-    connect(TxtUserPassword, &QLineEdit::returnPressed, TxtDbName, qOverload<>(&QWidget::setFocus));
-    connect(TxtDbName, &QLineEdit::returnPressed, TxtServidor, qOverload<>(&QWidget::setFocus));
-    connect(TxtServidor, &QLineEdit::returnPressed, bcAceptar, qOverload<>(&QWidget::setFocus));
+    // Enter goes from box to box and, in the server's, to "Conectar" without pressing it.
+    const std::pair<QLineEdit*, QWidget*> siguientes[] = {
+        {TxtUserId, TxtUserPassword}, {TxtUserPassword, TxtDbName}, {TxtDbName, TxtServidor}, {TxtServidor, bcAceptar}};
+    for (const auto& [caja, siguiente] : siguientes) caja->installEventFilter(new EnterPasaFoco(caja, siguiente));
     resize(460, 520);
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect r = s->geometry();

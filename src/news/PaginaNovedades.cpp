@@ -132,16 +132,16 @@ void PaginaNovedades::construye() {
         l->setFixedWidth(75);
         fila->addWidget(l);
         fila->addWidget(e);
-        if (i == 2) {
-            lblCuenta = new QLabel(QStringLiteral("..."), FrmNov);
-            lblCuenta->setObjectName(QStringLiteral("lblCuenta"));
-            lblCuenta->setMinimumWidth(260);
-            fila->addWidget(lblCuenta, 1);
-        } else if (i == 3) {
-            lbltarea = new QLabel(QStringLiteral("..."), FrmNov);
-            lbltarea->setObjectName(QStringLiteral("lbltarea"));
-            lbltarea->setMinimumWidth(260);
-            fila->addWidget(lbltarea, 1);
+        if (i == 2 || i == 3) {
+            QLabel*& nombre = i == 2 ? lblCuenta : lbltarea;
+            nombre = new QLabel(QStringLiteral("..."), FrmNov);
+            nombre->setObjectName(i == 2 ? QStringLiteral("lblCuenta") : QStringLiteral("lbltarea"));
+            nombre->setMinimumWidth(260);
+            fila->addWidget(nombre, 1);
+            // An emptied box names nothing, whoever empties it (the operator, a change of user).
+            connect(e, &QLineEdit::textChanged, nombre, [nombre](const QString& t) {
+                if (t.trimmed().isEmpty()) nombre->setText(QStringLiteral("..."));
+            });
         } else {
             fila->addStretch(1);
         }
@@ -653,7 +653,13 @@ void ConstruyePaginaNovedades(app::frmMain& f, QWidget* p, app::PaginaNovedades&
     static_cast<QVBoxLayout*>(p->layout())->setStretchFactor(pagina, 1);
     c.InicializaListNov = [pagina] { pagina->InicializaListNov(); };
     c.InicializaNovedades = [pagina] { pagina->InicializaNovedades(); };
-    c.Vaciar = [pagina] { pagina->Modelo->limpia(); };
+    c.Vaciar = [pagina] {
+        pagina->Modelo->limpia();
+        // The names beside the code boxes are read again for the user who arrives ("..." for an
+        // empty box): none stays from the one who left.
+        for (const char* campo : {"Cuenta", "IdTarea"})
+            if (QLineEdit* e = pagina->Campo(QString::fromLatin1(campo))) pagina->MuestraNombre(e);
+    };
 }
 
 PaginaNovedades* PaginaDeNovedades(app::frmMain& f) {

@@ -104,10 +104,8 @@ public:
     // The click on the first row: every row sorted by the column, numbers as numbers, dates as
     // dates, other texts as texts.
     void Ordena(int columna, bool ascendente);
-    // Widths of the columns in twips (column 5 hidden). The time ("123:45") and the count need less
-    // than the other columns: narrower, the grid shows them whole on a 1280 x 800 screen and leaves
-    // the chart's legend room for its texts.
-    static std::array<int, 6> Anchos() { return {50, 2200, 3300, 1100, 1100, 0}; }
+    // Widths of the columns in twips (column 5 hidden).
+    static std::array<int, 6> Anchos() { return {50, 2200, 4500, 2000, 2000, 0}; }
 
     qint64 totalMinutos = 0;
     qint64 totalCantidad = 0;

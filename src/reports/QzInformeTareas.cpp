@@ -445,11 +445,7 @@ void QzInformeTareas::AnchosPredeterminados() {
         MSFlexGrid1->setColumnWidth(c, px(a1[size_t(c)]));
         MSFlexGrid1->setColumnHidden(c, a1[size_t(c)] == 0);
     }
-    // The grid as wide as its columns and its frame, with room for its vertical scroll bar.
-    int ancho = 2 * MSFlexGrid1->frameWidth() + MSFlexGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-    for (int c = 0; c < 6; ++c)
-        if (!MSFlexGrid1->isColumnHidden(c)) ancho += MSFlexGrid1->columnWidth(c);
-    MSFlexGrid1->setMinimumWidth(ancho);
+    ajustaTitulos();
     const auto a2 = ModeloDetalle::Anchos();
     for (int c = 0; c < 8; ++c) {
         MSFlexGrid2->setColumnWidth(c, px(a2[size_t(c)]));
@@ -465,8 +461,29 @@ void QzInformeTareas::resizeEvent(QResizeEvent* e) {
     ajustaReferencias();
 }
 
+void QzInformeTareas::ajustaTitulos() {
+    // A column is never narrower than its caption (each report type names its columns).
+    const QFontMetrics fm(MSFlexGrid1->horizontalHeader()->font());
+    const int margen =
+        2 * MSFlexGrid1->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, MSFlexGrid1->horizontalHeader());
+    for (int c = 1; c < 6; ++c) {
+        if (MSFlexGrid1->isColumnHidden(c)) continue;
+        const int necesita = fm.horizontalAdvance(m_informe.grilla().headerData(c, Qt::Horizontal).toString()) + margen;
+        if (MSFlexGrid1->columnWidth(c) < necesita) MSFlexGrid1->setColumnWidth(c, necesita);
+    }
+    ajustaReferencias();
+}
+
+int QzInformeTareas::anchoGrilla() const {
+    // The grid as wide as its columns and its frame, with room for its vertical scroll bar.
+    int ancho = 2 * MSFlexGrid1->frameWidth() + MSFlexGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    for (int c = 0; c < 6; ++c)
+        if (!MSFlexGrid1->isColumnHidden(c)) ancho += MSFlexGrid1->columnWidth(c);
+    return ancho;
+}
+
 void QzInformeTareas::ajustaReferencias() {
-    if (!picLabel || !referencias) return;
+    if (!picLabel || !referencias || !MSFlexGrid1) return;
     const QSize contenido = referencias->sizeHint();
     referencias->resize(contenido);
     const int marco = 2 * picLabel->frameWidth();
@@ -474,12 +491,17 @@ void QzInformeTareas::ajustaReferencias() {
     // Room for the vertical bar whenever the slices are more than the box's height shows.
     const bool altas = contenido.height() + marco > picLabel->height();
     const int deseado = contenido.width() + marco + (altas ? barra : 0);
-    // What the grid and the narrowest pie leave; beyond it the box scrolls sideways, its texts
-    // whole.
+    // Beside the narrowest pie, the legend takes the width of its texts, leaving the grid at least
+    // its first columns (the code or date and the name); the grid takes the rest up to its
+    // columns' width and scrolls sideways when the page holds less than that.
     const QMargins m = layout()->contentsMargins();
     const int espacio = 2 * std::max(0, layout()->spacing());
-    const int libre = width() - m.left() - m.right() - MSFlexGrid1->minimumWidth() - anchoMinimoTorta() - espacio - 8;
-    picLabel->setFixedWidth(std::max(px(1500), std::min(deseado, libre)));
+    const int libre = width() - m.left() - m.right() - anchoMinimoTorta() - espacio - 8;
+    const int grilla = anchoGrilla();
+    const int minimaGrilla = std::min(grilla, grilla - MSFlexGrid1->columnWidth(3) - MSFlexGrid1->columnWidth(4));
+    const int leyenda = std::max(px(1500), std::min(deseado, libre - minimaGrilla));
+    MSFlexGrid1->setMinimumWidth(std::max(minimaGrilla, std::min(grilla, libre - leyenda)));
+    picLabel->setFixedWidth(leyenda);
 }
 
 bool QzInformeTareas::eventFilter(QObject* o, QEvent* e) {
@@ -573,6 +595,7 @@ FiltroInforme QzInformeTareas::Filtro() const {
 
 void QzInformeTareas::CmdBuscar_Click() {
     m_informe.Buscar(Filtro());
+    ajustaTitulos();
     Mostrar();
 }
 
@@ -639,18 +662,32 @@ void QzInformeTareas::Mostrar() {
 
 void QzInformeTareas::ImprimeGrafico(QPagedPaintDevice& destino) {
     QPainter p(&destino);
-    const QRectF pagina(0, 0, destino.width(), destino.height());
-    // The whole legend and the pie to its right, side by side, scaled to the page.
-    const QSize leyenda = referencias->sizeHint();
-    const QSize torta(std::max(picChart->width(), 500), std::max(picChart->height(), 500));
-    const double ancho = leyenda.width() + 20 + torta.width();
-    const double alto = std::max(leyenda.height(), torta.height());
-    const double escala = std::min(pagina.width() / ancho, pagina.height() / alto);
+    // Each picture in its natural size, a pixel of the screen as large on paper as on the screen:
+    // the legend's box as it is shown (its visible rows) at 100, 1000 twips, and the pie at the
+    // box's width + 100 twips, the two touching. Only a page too small for them both has them
+    // reduced together, as little as it needs.
+    QWidget* leyenda = picLabel->viewport();
+    const QSize caja = leyenda->size();
+    const QSize torta = picChart->size();
+    const double ppp = std::max(1, leyenda->logicalDpiX());
+    const double natural = destino.logicalDpiX() / ppp; // device units per pixel of the screen
+    const double twip = destino.logicalDpiX() / 1440.0;
+    const QPointF origen(100 * twip, 1000 * twip);
+    const double ancho = (caja.width() + torta.width()) * natural;
+    const double alto = std::max(caja.height(), torta.height()) * natural;
+    const double libreX = destino.width() - origen.x(), libreY = destino.height() - origen.y();
+    const double reduce = std::min({1.0, ancho > 0 ? libreX / ancho : 1.0, alto > 0 ? libreY / alto : 1.0});
+    const double escala = natural * reduce;
     p.save();
+    p.translate(origen);
     p.scale(escala, escala);
-    referencias->render(&p, QPoint(0, 0), QRegion(QRect(QPoint(0, 0), leyenda)), QWidget::DrawChildren);
+    leyenda->render(&p, QPoint(0, 0), QRegion(leyenda->rect()), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    p.restore();
     // The pie painted on the page itself, as on the screen.
-    picChart->pinta(p, QRectF(QPointF(leyenda.width() + 20, 0), QSizeF(torta)));
+    p.save();
+    p.translate(origen.x() + caja.width() * escala, origen.y());
+    p.scale(escala, escala);
+    picChart->pinta(p, QRectF(QPointF(0, 0), QSizeF(torta)));
     p.restore();
 }
 
@@ -663,6 +700,8 @@ bool QzInformeTareas::ImprimeGraficoPdf(const QString& archivo) {
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageOrientation(QPageLayout::Landscape);
         pdf.setResolution(150);
+        // The page's own origin: the pictures' places are measured from its corner.
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setTitle(QStringLiteral("Informe de Tareas"));
         ImprimeGrafico(pdf);
     }

@@ -131,7 +131,8 @@ public:
     void Mostrar();
     // The grids' columns back at the page's own widths (also offered by the grids' header menu).
     void AnchosPredeterminados();
-    // The legend beside the pie, scaled to the page (printing and PDF).
+    // The legend's box as shown and the pie to its right, each in its natural size (printing and
+    // PDF).
     void ImprimeGrafico(QPagedPaintDevice& destino);
     bool ImprimeGraficoPdf(const QString& archivo);
 
@@ -177,6 +178,10 @@ protected:
 private:
     // The legend's box as wide as its texts, within what the grid and the pie leave.
     void ajustaReferencias();
+    // The result grid's columns widened to their captions where these need more.
+    void ajustaTitulos();
+    // The result grid's columns, its frame and its scroll bar.
+    int anchoGrilla() const;
     InformeTareas m_informe;
     bool m_dibujada = false;
     std::vector<ItemGrafico> m_dibujadas; // the slices the pie shows

@@ -51,8 +51,9 @@ bool descripcionCuenta(const QString& cuenta, QString& descripcion) {
 }
 } // namespace
 
-bool AceptaOrigenOT(const QString& Cuenta, const QString& Origen, QString& Mensaje) {
+bool AceptaOrigenOT(const QString& Cuenta, const QString& Origen, QString& Mensaje, QString* AvisoMarca) {
     Mensaje.clear();
+    if (AvisoMarca) AvisoMarca->clear();
     try {
         // The order and its schedule are judged on their rows read again inside the mark's own
         // transaction, held until it ends: another workstation that deletes the order or changes its
@@ -84,11 +85,21 @@ bool AceptaOrigenOT(const QString& Cuenta, const QString& Origen, QString& Mensa
         }
         const QVariant principal = cr->Fields().Item(QStringLiteral("Principal")).Value();
         if (!base::IsNullOrEmpty(principal) && u().ValorDoble(principal) == 0) {
-            // A refused mark is said and the order is not taken as the origin.
-            const long n =
-                ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET Principal = 1 WHERE IDCOMPROBANTE = ? "
-                                                "AND ISNULL(IdComprobanteOrigen, '') = ''"),
-                                 {Origen});
+            long n = 0;
+            try {
+                n = ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET Principal = 1 WHERE IDCOMPROBANTE = ? "
+                                                    "AND ISNULL(IdComprobanteOrigen, '') = ''"),
+                                     {Origen});
+            } catch (const ordenes::FalloSql& f) {
+                // The database refused the mark: it is said, nothing of it stays, and the order is
+                // still taken as the origin (a master left unmarked is a state the schedules allow).
+                qCWarning(lcOrdenes) << "origen: marca de principal:" << f.descripcion;
+                tx.rollback();
+                if (AvisoMarca) *AvisoMarca = f.descripcion;
+                return true;
+            }
+            // A mark that changed no row found the schedule changed by another workstation between
+            // its read and its write: nothing is taken.
             if (n == 0) {
                 Mensaje = QStringLiteral("EL CRONOGRAMA DEL COMPROBANTE INFORMADO CAMBIO EN OTRO PUESTO: NO SE GRABO NADA");
                 return false;
@@ -233,11 +244,12 @@ void FrmOTOrigen::cmdAceptar_Click() {
     ui::AccionVentana accion(this);
     if (!accion) return;
     const QString origen = (txtFields[0]->text() + txtFields[1]->text() + txtFields[2]->text()).trimmed();
-    QString mensaje;
-    if (!AceptaOrigenOT(txtFields[3]->text(), origen, mensaje)) {
+    QString mensaje, aviso;
+    if (!AceptaOrigenOT(txtFields[3]->text(), origen, mensaje, &aviso)) {
         base::MsgBox(mensaje, base::vb::Information, QStringLiteral("ATENCION"));
         return;
     }
+    if (!aviso.isEmpty()) base::MsgBox(aviso, base::vb::OKOnly, QString());
     Aceptar = true;
     hide();
 }

@@ -15,8 +15,10 @@ namespace workorders {
 
 // The accept's checks and its one write. Answers true when the origin may be used; otherwise
 // Mensaje holds the refusal ("ATENCION"). An origin whose schedule row is itself an occurrence of
-// another schedule is refused, so no second master is made of it.
-bool AceptaOrigenOT(const QString& Cuenta, const QString& Origen, QString& Mensaje);
+// another schedule is refused, so no second master is made of it. A database error while marking
+// the schedule principal does not refuse the origin: its description goes to AvisoMarca, for the
+// operator to read, and nothing of the mark is written.
+bool AceptaOrigenOT(const QString& Cuenta, const QString& Origen, QString& Mensaje, QString* AvisoMarca = nullptr);
 
 class FrmOTOrigen : public QDialog {
     Q_OBJECT

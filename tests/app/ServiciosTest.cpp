@@ -15,6 +15,10 @@
 #include <sys/stat.h>
 #include <QFileInfo>
 #include <QTcpServer>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -238,4 +242,62 @@ TEST_F(AppFixture, ConnectionDialogSaysAServerCannotBeReached) {
     EXPECT_FALSE(m.contains(QLatin1String("USUARIO"))) << m.toStdString();
     EXPECT_TRUE(m.contains(QLatin1String("No se pudo llegar al servidor"))) << m.toStdString();
     EXPECT_FALSE(QFileInfo::exists(app::RutaBases()));
+}
+
+// The connection dialog's keys, as an operator types: Enter in each box moves to the next one and,
+// in the server's, to "Conectar" without pressing it (a press would spend one of the start-up's
+// three tries with what is half typed); a key in the list of registered connections fills the
+// fields with the entry it selects.
+TEST_F(AppFixture, ConnectionDialogEnterMovesOnAndAKeyInTheListFillsTheFields) {
+    ASSERT_TRUE(app::AgregarBaseRegistrada(QStringLiteral("PRIMERA / SRV1"), QStringLiteral("PRIMERA"),
+                                           QStringLiteral("PRIMERA"), QStringLiteral("PRIMERA"), QStringLiteral("SRV1"),
+                                           false));
+    ASSERT_TRUE(app::AgregarBaseRegistrada(QStringLiteral("SEGUNDA / SRV2"), QStringLiteral("SEGUNDA"),
+                                           QStringLiteral("SEGUNDA"), QStringLiteral("SEGUNDA"),
+                                           QStringLiteral("SRV2:1500"), false));
+    app::frmAcceso d;
+    int conectar = 0;
+    QObject::connect(d.bcAceptar, &QPushButton::clicked, [&] { ++conectar; });
+    d.show();
+    d.activateWindow();
+    QApplication::processEvents();
+    const auto tecla = [](QWidget* w, int k) {
+        QKeyEvent pulsa(QEvent::KeyPress, k, Qt::NoModifier, k == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        QApplication::sendEvent(w, &pulsa);
+        QKeyEvent suelta(QEvent::KeyRelease, k, Qt::NoModifier, k == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        QApplication::sendEvent(w, &suelta);
+        QApplication::processEvents();
+    };
+    ASSERT_EQ(d.lstBases->count(), 2);
+    EXPECT_EQ(d.TxtDbName->text(), QStringLiteral("PRIMERA"));
+
+    // Down in the list: the second entry's database, server and port.
+    d.lstBases->setFocus();
+    tecla(d.lstBases, Qt::Key_Down);
+    EXPECT_EQ(d.lstBases->currentRow(), 1);
+    EXPECT_EQ(d.TxtDbName->text(), QStringLiteral("SEGUNDA"));
+    EXPECT_EQ(d.TxtServidor->text(), QStringLiteral("SRV2"));
+    EXPECT_EQ(d.TxtPuerto->text(), QStringLiteral("1500"));
+    tecla(d.lstBases, Qt::Key_Up);
+    EXPECT_EQ(d.TxtDbName->text(), QStringLiteral("PRIMERA"));
+    EXPECT_EQ(d.TxtServidor->text(), QStringLiteral("SRV1"));
+
+    d.TxtUserId->setFocus();
+    d.TxtUserId->setText(QStringLiteral("MGOMEZ"));
+    const std::array<std::pair<QWidget*, QWidget*>, 4> pasos = {{{d.TxtUserId, d.TxtUserPassword},
+                                                                 {d.TxtUserPassword, d.TxtDbName},
+                                                                 {d.TxtDbName, d.TxtServidor},
+                                                                 {d.TxtServidor, d.bcAceptar}}};
+    for (const auto& [desde, hacia] : pasos) {
+        SCOPED_TRACE(desde->objectName().toStdString());
+        ASSERT_EQ(d.focusWidget(), desde);
+        tecla(desde, Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), hacia);
+        EXPECT_EQ(conectar, 0) << "Conectar pressed";
+        EXPECT_FALSE(d.Aceptar);
+        EXPECT_TRUE(d.isVisible());
+    }
+    EXPECT_EQ(d.TxtUserId->text(), QStringLiteral("MGOMEZ"));
+    if (const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS"); !dir.isEmpty())
+        d.grab().save(QDir(dir).filePath(QStringLiteral("frmAcceso.png")));
 }

@@ -7,6 +7,7 @@
 #include "app/Inicio.h"
 #include "app/frmMain.h"
 #include "base/Paths.h"
+#include "data/Sesion.h"
 #include "news/FrmNovedades.h"
 #include "news/Novedades.h"
 #include "news/PaginaNovedades.h"
@@ -529,6 +530,75 @@ TEST_F(PaginaNovedadesDemo, MainWindowPageAndEditorOnTheDemoCompany) {
             m->grab().save(QDir(dir).filePath(QStringLiteral("novedades-mantenimiento.png")));
             delete m;
         }
+    }
+    app::setConstructorPaginaNovedades(nullptr);
+    data::resetBasesDeDatos();
+    data::resetConfiguracion();
+    data::resetSesion();
+    base::setDataDirForTests(QString());
+    base::Clock::reset();
+}
+
+// "Cambiar Usuario" with a customer chosen in the page's filter, its name beside it: the emptied
+// customer box shows "..." beside it, and the name is left on no label or box of any window.
+TEST_F(PaginaNovedadesDemo, AChangeOfUserLeavesNoCustomerNameBesideTheEmptiedBox) {
+    QTemporaryDir datos;
+    base::setDataDirForTests(datos.path());
+    data::resetSesion();
+    data::resetBasesDeDatos();
+    data::resetConfiguracion();
+    base::Clock::setWorkstationNow(QDateTime(QDate(2026, 3, 10), QTime(11, 30)));
+    demodb::Options o;
+    o.outDir = base::dataDir();
+    o.name = QStringLiteral("DEMO");
+    o.tasks = 50;
+    o.today = QDate(2026, 3, 10);
+    o.force = true;
+    demodb::Generate(o);
+    app::setConstructorPaginaNovedades(&news::ConstruyePaginaNovedades);
+    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
+    {
+        auto w = std::make_unique<app::frmMain>();
+        w->Form_Load();
+        w->resize(1280, 800);
+        w->show();
+        w->Pestanas()->setCurrentIndex(app::pagina::Novedades);
+        QApplication::processEvents();
+        news::PaginaNovedades* p = news::PaginaDeNovedades(*w);
+        ASSERT_NE(p, nullptr);
+        QLineEdit* cuenta = p->Campo(QStringLiteral("Cuenta"));
+        cuenta->setText(QStringLiteral("1120100001"));
+        ASSERT_TRUE(p->Campo_Valida(cuenta));
+        const QString nombre = p->lblCuenta->text();
+        ASSERT_NE(nombre, QStringLiteral("..."));
+        p->cmdEjecutarNov_Click();
+        // Every label and box of every window, shown or not, that holds the name.
+        const auto conNombre = [&] {
+            QStringList r;
+            for (QWidget* x : QApplication::allWidgets()) {
+                QString t;
+                if (auto* l = qobject_cast<QLabel*>(x)) t = l->text();
+                else if (auto* e = qobject_cast<QLineEdit*>(x)) t = e->text();
+                if (t.contains(nombre)) r << x->objectName() + QLatin1Char('=') + t;
+            }
+            return r;
+        };
+        ASSERT_FALSE(conNombre().isEmpty());
+
+        data::sesion().gUsuarioSistema = QStringLiteral("MGOMEZ");
+        w->AsignaUsuario(QStringLiteral("MGOMEZ"));
+        QApplication::processEvents();
+        EXPECT_TRUE(cuenta->text().trimmed().isEmpty());
+        EXPECT_EQ(p->lblCuenta->text(), QStringLiteral("..."));
+        EXPECT_EQ(conNombre().join(QLatin1Char('\n')).toStdString(), "");
+        if (const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS"); !dir.isEmpty())
+            w->grab().save(QDir(dir).filePath(QStringLiteral("novedades-cambio-usuario.png")));
+        // The operator empties the box: the same.
+        cuenta->setText(QStringLiteral("1120100001"));
+        ASSERT_TRUE(p->Campo_Valida(cuenta));
+        ASSERT_EQ(p->lblCuenta->text(), nombre);
+        cuenta->clear();
+        EXPECT_EQ(p->lblCuenta->text(), QStringLiteral("..."));
     }
     app::setConstructorPaginaNovedades(nullptr);
     data::resetBasesDeDatos();

@@ -6,6 +6,10 @@
 #include "data/ModFechas.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "ui/FhOcx.h"
+#include "data/Twips.h"
+
+#include <QHeaderView>
+#include <QStyle>
 
 #include <QApplication>
 #include <QImage>
@@ -94,10 +98,11 @@ TEST_F(QzInformeTareasTest, PieAndLegendPerTechnicianAndTheirPrintout) {
     EXPECT_TRUE(texto.contains(QStringLiteral("%"))) << "slice labels";
 }
 
-// On the main window's page at 1280 x 800: the result grid shows its columns whole, the time and
-// the count included; the legend has a box of its own between the grid and the pie, its texts
-// whole; the slices' labels lie within the chart; the detail of a line fits under the grid
-// without scrolling sideways.
+// On the main window's page at 1280 x 800: the result grid shows its first columns whole (the code
+// or date and the description) and scrolls sideways to the time and the count; the legend has a
+// box of its own between the grid and the pie, its texts whole (as they print); the slices'
+// labels lie within the chart; the detail of a line fits under the grid without scrolling
+// sideways.
 TEST_F(QzInformeTareasTest, GridLegendPieAndDetailEachShowWholeAt1280x800) {
     reports::QzInformeTareas w;
     w.resize(1256, 660); // the page of a maximized window on a 1280 x 800 screen
@@ -116,7 +121,8 @@ TEST_F(QzInformeTareasTest, GridLegendPieAndDetailEachShowWholeAt1280x800) {
     ASSERT_GT(g->model()->rowCount(), 3);
     for (int c = 0; c < g->model()->columnCount(); ++c) {
         if (g->isColumnHidden(c) || g->columnWidth(c) == 0) continue;
-        EXPECT_LE(g->columnViewportPosition(c) + g->columnWidth(c), g->viewport()->width())
+        const bool aLaVista = g->columnViewportPosition(c) + g->columnWidth(c) <= g->viewport()->width();
+        EXPECT_TRUE(aLaVista || (c > 2 && g->horizontalScrollBar()->isVisible()))
             << "column " << c << " " << g->model()->headerData(c, Qt::Horizontal).toString().toStdString();
     }
     // Each time's text fits its cell.
@@ -169,6 +175,42 @@ TEST_F(QzInformeTareasTest, GridLegendPieAndDetailEachShowWholeAt1280x800) {
     for (int c : {1, 3, 5, 6})
         EXPECT_LE(fd.horizontalAdvance(d->model()->index(0, c).data().toString()) + 6, d->columnWidth(c)) << c;
     if (!capturas.isEmpty()) w.grab().save(QDir(capturas).filePath(QStringLiteral("informe-tareas-1280-detalle.png")));
+}
+
+// Every report type at 1280 x 800: the grid's columns at their widths (2200, 4500, 2000 and 2000
+// twips; a column narrower than its caption is widened to it), every caption whole, and every
+// column either in sight or reached by scrolling the grid sideways.
+TEST_F(QzInformeTareasTest, TheGridsColumnsTakeTheirWidthsAndTheirCaptionsReadWhole) {
+    reports::QzInformeTareas w;
+    w.resize(1256, 660); // the page of a maximized window on a 1280 x 800 screen
+    w.LoadInformeTareas();
+    w.FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/09/2025"), QStringLiteral("05/03/2026"));
+    w.show();
+    QApplication::processEvents();
+    QTableView* g = w.MSFlexGrid1;
+    const std::array<int, 4> anchos = {2200, 4500, 2000, 2000};
+    for (int tipo = 0; tipo < 5; ++tipo) {
+        SCOPED_TRACE(w.OptTipo[size_t(tipo)]->text().toStdString());
+        w.OptTipo[size_t(tipo)]->setChecked(true);
+        w.CmdBuscar->click();
+        QApplication::processEvents();
+        ASSERT_GT(g->model()->rowCount(), 1);
+        if (tipo == 3) {
+            const QString capturas = qEnvironmentVariable("AGENDA_CAPTURAS");
+            if (!capturas.isEmpty()) w.grab().save(QDir(capturas).filePath(QStringLiteral("informe-tareas-cp-1280.png")));
+        }
+        const QFontMetrics fm(g->horizontalHeader()->font());
+        const int margen = 2 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g->horizontalHeader());
+        for (int c = 1; c <= 4; ++c) {
+            const QString titulo = g->model()->headerData(c, Qt::Horizontal).toString();
+            const int necesita = fm.horizontalAdvance(titulo) + margen;
+            const int ancho = data::TwipsAPixeles(anchos[size_t(c - 1)]);
+            EXPECT_GE(g->columnWidth(c), std::max(ancho, necesita)) << titulo.toStdString();
+            if (tipo == 0 && necesita <= ancho) EXPECT_EQ(g->columnWidth(c), ancho) << titulo.toStdString();
+            const bool aLaVista = g->columnViewportPosition(c) + g->columnWidth(c) <= g->viewport()->width();
+            EXPECT_TRUE(aLaVista || g->horizontalScrollBar()->isVisible()) << titulo.toStdString();
+        }
+    }
 }
 
 TEST_F(QzInformeTareasTest, OneCustomerDrawsTheWholeDiscAndAllTechniciansTicksEveryItem) {
@@ -259,6 +301,123 @@ TEST_F(QzInformeTareasTest, ACustomerListSearchKeepsThePieAsDrawn) {
     w.CmbOrden->setCurrentIndex(2); // "Descendiente"
     EXPECT_GE(porciones(w).front().valor, porciones(w).back().valor);
     EXPECT_EQ(porciones(w).size(), size_t(antes.size()));
+}
+
+// "Cliente" over a period of thousands of customers, "Imprimir" to a PDF: the legend's box as shown
+// (its visible rows, not every slice's line) and the pie to its right, each the size it has on the
+// screen: the legend at 100, 1000 twips, the pie at the legend's width + 100 twips, every text as
+// large as on the screen and the page one page.
+TEST_F(QzInformeTareasTest, ThePrintoutPutsTheLegendBoxAndThePieSideBySideInTheirNaturalSize) {
+    // 3,000 customers worked in January 2031; the first (alphabetically) a quarter of the time.
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(crudo,
+                           "INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, MINUTOS) "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "SELECT 'OT', 'PRUEBA', '2031-01-10 10:00:00', printf('K%04d', i), '   1', "
+                           "CASE WHEN i = 1 THEN 2999 * 60 / 3 ELSE 60 END FROM n",
+                           nullptr, nullptr, &error),
+              SQLITE_OK)
+        << error;
+    struct Borra {
+        sqlite3* db;
+        ~Borra() { sqlite3_exec(db, "DELETE FROM V_MV_DIARIOS WHERE IDCOMPROBANTE = 'PRUEBA'", nullptr, nullptr, nullptr); }
+    } borra{crudo};
+    reports::QzInformeTareas w;
+    w.resize(1256, 660);
+    w.LoadInformeTareas();
+    w.FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/01/2031"), QStringLiteral("31/01/2031"));
+    w.OptTipo[4]->setChecked(true); // Cliente
+    w.show();
+    QApplication::processEvents();
+    w.CmdBuscar->click();
+    QApplication::processEvents();
+    const auto& refs = w.referencias->referencias();
+    ASSERT_EQ(refs.size(), 3000u);
+    ASSERT_TRUE(refs.front().texto.contains(QStringLiteral("K0001"))) << refs.front().texto.toStdString();
+    ASSERT_TRUE(w.picLabel->verticalScrollBar()->isVisible()) << "the box shows some rows only";
+    const int visibles = w.picLabel->viewport()->height() / 24;
+    ASSERT_GE(visibles, 5);
+
+    QTemporaryDir dir;
+    const QString capturas = qEnvironmentVariable("AGENDA_CAPTURAS");
+    const QString pdf = capturas.isEmpty() ? dir.filePath(QStringLiteral("grafico.pdf"))
+                                           : QDir(capturas).filePath(QStringLiteral("informe-tareas-clientes.pdf"));
+    ASSERT_TRUE(w.ImprimeGraficoPdf(pdf));
+    const auto corre = [](const QString& programa, const QStringList& args) {
+        QProcess p;
+        p.start(programa, args);
+        EXPECT_TRUE(p.waitForFinished(30000)) << programa.toStdString();
+        return p.readAllStandardOutput();
+    };
+    // Every word with its box, in points from the page's top left.
+    struct Palabra {
+        QRectF caja;
+        QString texto;
+    };
+    std::vector<Palabra> palabras;
+    const QString html = QString::fromUtf8(corre(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    static const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        palabras.push_back({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                            m.captured(5)});
+    }
+    EXPECT_EQ(html.count(QStringLiteral("<page ")), 1);
+    const auto busca = [&](const QString& t) -> const Palabra* {
+        for (const Palabra& p : palabras)
+            if (p.texto.startsWith(t)) return &p;
+        return nullptr;
+    };
+    // A screen pixel is 72 / the screen's dots per inch points on paper; twips are 1/20 point.
+    const double pt = 72.0 / w.picLabel->logicalDpiX();
+    const QPointF leyenda(100 / 20.0, 1000 / 20.0);
+    const QRect caja = w.picLabel->viewport()->rect();
+    // The visible rows, at their place in the box and as large as on the screen; the rows below
+    // them are not printed.
+    const QFontMetricsF fm(w.referencias->font());
+    for (int i = 0; i < visibles; ++i) {
+        const QString clave = QStringLiteral("K%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const Palabra* p = busca(clave);
+        ASSERT_NE(p, nullptr) << clave.toStdString() << " not printed";
+        EXPECT_NEAR(p->caja.height(), fm.height() * pt, 1.5) << clave.toStdString();
+        EXPECT_NEAR(p->caja.top(), leyenda.y() + (6 + 24 * i + 8) * pt - p->caja.height() / 2, 2.0) << clave.toStdString();
+    }
+    EXPECT_EQ(busca(QStringLiteral("K3000")), nullptr);
+    EXPECT_EQ(busca(QStringLiteral("K%1").arg(visibles + 3, 4, 10, QLatin1Char('0'))), nullptr);
+    // The pie to the legend's right, at the legend's width + 100 twips: the quarter's share where the
+    // pie of the screen has it, moved there.
+    const QPointF torta(caja.width() * pt + 100 / 20.0, leyenda.y());
+    const auto trazado = w.picChart->traza(QRectF(w.picChart->rect()));
+    ASSERT_FALSE(trazado.etiquetas.empty());
+    const auto& e = trazado.etiquetas.front();
+    const Palabra* cuarto = busca(e.texto);
+    ASSERT_NE(cuarto, nullptr) << e.texto.toStdString();
+    EXPECT_NEAR(cuarto->caja.left(), torta.x() + e.rect.left() * pt, 2.0);
+    EXPECT_NEAR(cuarto->caja.center().y(), torta.y() + e.rect.center().y() * pt, 2.0);
+    for (const Palabra& p : palabras)
+        if (p.texto.startsWith(QLatin1Char('K'))) EXPECT_LT(p.caja.right(), torta.x()) << p.texto.toStdString();
+
+    // On the page's picture: the first row's box in its slice's colour, the disc's centre filled.
+    const QString png = dir.filePath(QStringLiteral("pagina"));
+    corre(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                       QStringLiteral("-singlefile"), pdf, png});
+    const QImage pagina(png + QStringLiteral(".png"));
+    ASSERT_FALSE(pagina.isNull());
+    const auto cerca = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30;
+    };
+    const QColor primera = pagina.pixelColor((leyenda + QPointF(10, 6 + 24 * 0 + 8) * pt).toPoint());
+    EXPECT_TRUE(cerca(primera, refs.front().color)) << primera.name().toStdString();
+    const QColor centro = pagina.pixelColor((torta + trazado.disco.center() * pt).toPoint());
+    EXPECT_FALSE(cerca(centro, Qt::white)) << "no pie";
+    // No picture on the page taller than the page (the legend's every line scaled into a strip).
+    const QString imagenes = QString::fromUtf8(corre(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}));
+    for (const QString& l : imagenes.split(QLatin1Char('\n')).mid(2)) {
+        const QStringList c = l.simplified().split(QLatin1Char(' '));
+        if (c.size() > 4) EXPECT_LE(c[4].toInt(), 4 * std::max(1, c[3].toInt())) << l.toStdString();
+    }
 }
 
 // A pie of a year's customers has thousands of slices: they go to the pie at once, already

@@ -86,6 +86,52 @@ TEST_F(OrigenTest, AceptaSoloUnaOrdenConCronogramaPropioDeLaCuenta) {
     EXPECT_EQ(f.txtFields[1]->text(), "00000080");
 }
 
+// The mark of the schedule refused by the database: its error is shown and the accept goes on (the
+// origin left unmarked is a state the schedules allow); a mark that changed no row, the schedule
+// having changed under it, still refuses and writes nothing.
+TEST_F(OrigenTest, UnErrorAlMarcarElCronogramaSeMuestraYAceptaSigue) {
+    const QString ot = "000100000080X";
+    struct Caso {
+        const char* nombre;
+        const char* disparador; // what the database does with the mark
+        bool acepta;
+        const char* mensaje;
+        const char* titulo;
+    } const casos[] = {
+        {"the database refuses the mark", "SELECT RAISE(ABORT, 'disco lleno')", true, "disco lleno", nullptr},
+        {"the mark changes no row", "SELECT RAISE(IGNORE)", false,
+         "EL CRONOGRAMA DEL COMPROBANTE INFORMADO CAMBIO EN OTRO PUESTO: NO SE GRABO NADA", "ATENCION"},
+    };
+    orden(ot);
+    cronograma(ot, 0);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sqlite(QStringLiteral("CREATE TRIGGER TR_MARCA BEFORE UPDATE ON V_MV_CRONOGRAMA BEGIN %1; END")
+                   .arg(QString::fromLatin1(c.disparador)));
+        workorders::FrmOTOrigen f;
+        f.txtFields[3]->setText("1120100001");
+        f.txtFields[0]->setText(ot.mid(0, 4));
+        f.txtFields[1]->setText(ot.mid(4, 8));
+        f.txtFields[2]->setText(ot.mid(12, 1));
+        f.show();
+        const auto antes = foto();
+        const int preguntas = int(dlg->questions().size());
+        f.cmdAceptar_Click();
+        EXPECT_EQ(f.Aceptar, c.acepta);
+        EXPECT_EQ(f.isVisible(), !c.acepta);
+        ASSERT_EQ(int(dlg->questions().size()), preguntas + 1);
+        EXPECT_TRUE(dlg->questions().last().prompt.contains(QString::fromLatin1(c.mensaje)))
+            << dlg->questions().last().prompt.toStdString();
+        // The database's error in a box of no title of its own (the program's name).
+        if (c.acepta) EXPECT_NE(dlg->questions().last().title, QStringLiteral("ATENCION"));
+        else EXPECT_EQ(dlg->questions().last().title, QString::fromLatin1(c.titulo));
+        EXPECT_EQ(dlg->questions().last().flags & 0xF, 0) << "OK alone";
+        EXPECT_TRUE(cambiosDesde(antes).tablas().isEmpty()) << cambiosDesde(antes).texto().toStdString();
+        EXPECT_EQ(valor("SELECT Principal FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", {ot}).toInt(), 0);
+        sqlite("DROP TRIGGER TR_MARCA");
+    }
+}
+
 // The account typed and left: the label beside it names that account (none for an unknown one),
 // and leaving checks and says nothing.
 TEST_F(OrigenTest, ElNombreDeLaCuentaSigueAlCodigoAlSalirDelCampo) {
