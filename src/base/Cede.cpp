@@ -229,6 +229,9 @@ void alBorrar(QObject* o) {
 
 // Set before any object is made (a static of the gate's, which every program links).
 [[maybe_unused]] const bool instalado = [] {
+    // The stack is read once here: the unwinder's library is loaded now, not inside a constructor.
+    void* uno[1];
+    backtrace(uno, 1);
     alCrearPrevio = qtHookData[QHooks::AddQObject];
     alBorrarPrevio = qtHookData[QHooks::RemoveQObject];
     qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&alCrear);
