@@ -16,14 +16,20 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWidget>
+#include <private/qhooks_p.h>
 #include <private/qobject_p_p.h>
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace base {
@@ -98,6 +104,13 @@ struct Retenido {
     Retenido& operator=(const Retenido&) = delete;
 };
 
+// Work the program queued for a later turn by Qt's means (a zero-time delayed call, a queued call)
+// that reached the event loop while the gate was closed: a copy of Qt's call, for its receiver.
+struct EnCola {
+    QPointer<QObject> destino;
+    std::shared_ptr<QMetaCallEvent> llamada;
+};
+
 struct Estado {
     int cierres = 0; // scopes that keep the gate closed
     int pasadas = 0; // passes of the window system the gate runs (Atiende, CedeAlSistema, the drain)
@@ -105,6 +118,7 @@ struct Estado {
     std::vector<QPointer<QObject>> admitidas;
     std::vector<QPointer<QObject>> ajenas; // modal windows shown from inside a pass: not the operation's
     std::vector<std::unique_ptr<Retenido>> retenidos; // held, to fire once the gate opens
+    std::vector<EnCola> enCola; // queued work held, in the order it came
     quint64 series = 0;
     int cierresPedidos = 0;
     std::unique_ptr<Filtro> filtro;
@@ -138,20 +152,100 @@ bool atajoAdmitido(const QObject* o) {
 
 // Whose code a timer runs is told by the module the code is in: the program's own (its libraries
 // are built into the one program), or Qt's and its plugins' (shared libraries of their own).
+const void* moduloDe(const void* codigo) {
+    Dl_info i{};
+    return codigo && dladdr(codigo, &i) ? i.dli_fbase : nullptr;
+}
+
 bool enElPrograma(const void* codigo) {
     static std::unordered_map<const void*, bool> vistos;
     if (!codigo) return false;
     const auto hallado = vistos.find(codigo);
     if (hallado != vistos.end()) return hallado->second;
-    static const void* programa = [] {
-        Dl_info i{};
-        return dladdr(reinterpret_cast<const void*>(&estado), &i) ? i.dli_fbase : nullptr;
-    }();
-    Dl_info i{};
-    const bool propio = programa && dladdr(codigo, &i) && i.dli_fbase == programa;
+    static const void* programa = moduloDe(reinterpret_cast<const void*>(&estado));
+    const bool propio = programa && moduloDe(codigo) == programa;
     vistos.emplace(codigo, propio);
     return propio;
 }
+
+// Who made a timer object. A connection by name to a slot Qt declares runs Qt's code whoever
+// made it: on a timer Qt made for itself (the status line's time-out, which Qt connects by name to
+// the bar, a program class) that is Qt's own work; on a timer the program made (a QTimer, a
+// delayed call) it is the program's. Qt tells every QObject it makes to a hook; the maker of a
+// QTimer's or a delayed call's object is the first code outside Qt's core library on the stack
+// then (the program's constructor or call, or Qt's widget that made it). Only the objects of the
+// user-interface thread, and of the two private classes those timers have, are looked at.
+namespace hechos {
+
+struct Registro {
+    std::mutex m;
+    std::unordered_set<const QObject*> delPrograma; // timer objects the program's code made
+};
+// Never destroyed: objects are deleted after the static destructors have run.
+Registro& registro() {
+    static auto* r = new Registro;
+    return *r;
+}
+const std::thread::id hiloPrincipal = std::this_thread::get_id(); // static initialisation runs there
+quintptr alCrearPrevio = 0, alBorrarPrevio = 0;
+
+bool puedeSerReloj(QObject* o) {
+    const QObjectPrivate* d = QObjectPrivate::get(o);
+    // (A class built without run-time type information has none to ask for: not one of Qt's.)
+    const void* const* tabla = *reinterpret_cast<const void* const* const*>(d);
+    if (!tabla || !tabla[-1]) return false;
+    const std::type_info& t = typeid(*d);
+    // A QTimer's private part, or the bare one of a plain QObject class (Qt's delayed call).
+    return t == typeid(QObjectPrivate) || std::strcmp(t.name(), "13QTimerPrivate") == 0;
+}
+
+bool hechoDesdeElPrograma() {
+    void* marcos[24];
+    const int n = backtrace(marcos, 24);
+    static const void* nucleo = moduloDe(reinterpret_cast<const void*>(&QObject::staticMetaObject));
+    int i = 0;
+    while (i < n && enElPrograma(marcos[i])) ++i; // this hook
+    while (i < n && moduloDe(marcos[i]) == nucleo) ++i; // the constructor, a delayed call's set-up
+    return i < n && enElPrograma(marcos[i]);
+}
+
+void alCrear(QObject* o) {
+    if (std::this_thread::get_id() == hiloPrincipal && puedeSerReloj(o) && hechoDesdeElPrograma()) {
+        Registro& r = registro();
+        const std::lock_guard<std::mutex> l(r.m);
+        r.delPrograma.insert(o);
+    }
+    if (alCrearPrevio) reinterpret_cast<QHooks::AddQObjectCallback>(alCrearPrevio)(o);
+}
+
+void alBorrar(QObject* o) {
+    {
+        Registro& r = registro();
+        const std::lock_guard<std::mutex> l(r.m);
+        r.delPrograma.erase(o);
+    }
+    if (alBorrarPrevio) reinterpret_cast<QHooks::RemoveQObjectCallback>(alBorrarPrevio)(o);
+}
+
+// Set before any object is made (a static of the gate's, which every program links).
+[[maybe_unused]] const bool instalado = [] {
+    // The stack is read once here: the unwinder's library is loaded now, not inside a constructor.
+    void* uno[1];
+    backtrace(uno, 1);
+    alCrearPrevio = qtHookData[QHooks::AddQObject];
+    alBorrarPrevio = qtHookData[QHooks::RemoveQObject];
+    qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&alCrear);
+    qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(&alBorrar);
+    return true;
+}();
+
+bool delPrograma(const QObject* o) {
+    Registro& r = registro();
+    const std::lock_guard<std::mutex> l(r.m);
+    return r.delPrograma.count(o) > 0;
+}
+
+} // namespace hechos
 
 // The object's class is the program's own: its code is in the program, not in a library (Qt's
 // classes, and those of the libraries the program uses, keep their own timers: blinking cursors,
@@ -197,12 +291,18 @@ void porConexion(const QObject* emisor, const char* senal, F f) {
         if (const QObject* r = c->receiver.loadRelaxed()) f(*c, r);
 }
 
-// The signal runs the program's code: a slot object the program's code made, or a slot of a
-// program class connected by name.
+// The connection runs the program's code: a slot object the program's code made, a slot a program
+// class declares (connected by name), or a slot of Qt's connected by name on a timer the program
+// made (Qt's own timer connected by name to a program class runs Qt's code: not the program's).
+bool conexionDelPrograma(const QObjectPrivate::Connection& c, const QObject* emisor) {
+    if (c.isSlotObject) return ranuraDelPrograma(c.slotObj);
+    return enElPrograma(reinterpret_cast<const void*>(c.callFunction)) || hechos::delPrograma(emisor);
+}
+
 bool senalDelPrograma(const QObject* emisor, const char* senal) {
     bool propia = false;
-    porConexion(emisor, senal, [&](const QObjectPrivate::Connection& c, const QObject* receptor) {
-        propia = propia || (c.isSlotObject ? ranuraDelPrograma(c.slotObj) : claseDelPrograma(receptor));
+    porConexion(emisor, senal, [&](const QObjectPrivate::Connection& c, const QObject*) {
+        propia = propia || conexionDelPrograma(c, emisor);
     });
     return propia;
 }
@@ -279,6 +379,60 @@ bool relojAdmitido(QObject* o, int id) {
     if (destinos.isEmpty()) return false;
     for (const QObject* d : destinos)
         if (d == t || !admitido(d)) return false;
+    return true;
+}
+
+// Work queued for a later turn (a zero-time delayed call, a queued call) comes as one of Qt's call
+// events; what it runs, and the wait of a call made from another thread, are kept in its private
+// members, as Qt 6.4 lays them out.
+struct EspejoBaseLlamada : QEvent {
+    int signalId;
+    const QObject* sender;
+    void* semaforo; // set for a call whose caller waits for it
+};
+static_assert(sizeof(EspejoBaseLlamada) == sizeof(QAbstractMetaCallEvent), "Qt's call event is laid out otherwise");
+struct EspejoLlamada : EspejoBaseLlamada {
+    QtPrivate::QSlotObjectBase* slotObj;
+    void** args;
+    QObjectPrivate::StaticMetaCallFunction callFunction;
+    int nargs;
+    ushort methodOffset;
+    ushort methodRelative;
+    alignas(void*) char prealloc[3 * sizeof(void*) + 3 * sizeof(QMetaType)];
+};
+static_assert(sizeof(EspejoLlamada) == sizeof(QMetaCallEvent), "Qt's call event is laid out otherwise");
+
+const EspejoLlamada& espejo(const QMetaCallEvent* m) { return *reinterpret_cast<const EspejoLlamada*>(m); }
+
+// The call runs the program's code: a slot object the program's code made (a lambda, a function),
+// or a slot a program class declares.
+bool llamadaDelPrograma(const QMetaCallEvent* m) {
+    const EspejoLlamada& e = espejo(m);
+    return e.slotObj ? ranuraDelPrograma(e.slotObj) : enElPrograma(reinterpret_cast<const void*>(e.callFunction));
+}
+
+// The same call again, with copies of its arguments: Qt deletes the one it delivered.
+QMetaCallEvent* copiaLlamada(const QMetaCallEvent* m) {
+    const EspejoLlamada& e = espejo(m);
+    auto* c = e.slotObj ? new QMetaCallEvent(e.slotObj, m->sender(), m->signalId(), e.nargs)
+                        : new QMetaCallEvent(e.methodOffset, e.methodRelative, e.callFunction, m->sender(),
+                                             m->signalId(), e.nargs);
+    for (int i = 0; i < e.nargs; ++i) {
+        const QMetaType tipo = m->types()[i];
+        c->types()[i] = tipo;
+        c->args()[i] = tipo.isValid() && m->args()[i] ? tipo.create(m->args()[i]) : nullptr;
+    }
+    return c;
+}
+
+// Queued work of the program's reached the event loop while the gate is closed: it is kept, to
+// run once the gate opens. The gate's own turn, Qt's own calls, a call whose caller waits for it
+// and work for a window the operation shows (its own) run.
+bool retieneEnCola(QObject* destino, QEvent* evento) {
+    if (destino == estado().guarda) return false;
+    const auto* m = dynamic_cast<const QMetaCallEvent*>(evento);
+    if (!m || espejo(m).semaforo || !llamadaDelPrograma(m) || admitido(destino)) return false;
+    estado().enCola.push_back(EnCola{QPointer<QObject>(destino), std::shared_ptr<QMetaCallEvent>(copiaLlamada(m))});
     return true;
 }
 
@@ -416,7 +570,8 @@ void disparaRetenido(quint64 serie) {
 }
 
 // The gate opened: each held timer fires once, as its own work, unless the program stopped,
-// restarted or deleted it meanwhile.
+// restarted or deleted it meanwhile; the queued work held runs, in the order it came, for the
+// receivers still there.
 void sueltaRelojes() {
     auto& v = estado().retenidos;
     for (const auto& r : v) {
@@ -424,6 +579,38 @@ void sueltaRelojes() {
         r->suelto = true;
         const quint64 serie = r->serie;
         Operacion::AlTerminar([serie] { disparaRetenido(serie); });
+    }
+    std::vector<EnCola> enCola;
+    enCola.swap(estado().enCola);
+    for (EnCola& c : enCola) {
+        QObject* destino = c.destino.data();
+        if (!destino) continue;
+        Operacion::AlTerminar(
+            [d = c.destino, llamada = std::move(c.llamada)] {
+                if (d) QCoreApplication::sendEvent(d.data(), llamada.get());
+            },
+            destino);
+    }
+}
+
+// A modal window the operation shows: the held timers and delayed calls that are its own (they
+// came due before it showed) fire in its loop at once, and the queued work for it is delivered
+// there, instead of waiting for the operation's end or a whole interval more.
+void sueltaLosDeLaVentana() {
+    Estado& e = estado();
+    for (const auto& r : e.retenidos) {
+        if (r->suelto || !r->objeto || !relojAdmitido(r->objeto.data(), r->id)) continue;
+        r->suelto = true;
+        const quint64 serie = r->serie;
+        QTimer::singleShot(0, guarda(), [serie] { disparaRetenido(serie); });
+    }
+    for (auto it = e.enCola.begin(); it != e.enCola.end();) {
+        if (it->destino && admitido(it->destino.data())) {
+            QCoreApplication::postEvent(it->destino.data(), copiaLlamada(it->llamada.get()));
+            it = e.enCola.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
@@ -446,6 +633,7 @@ protected:
     bool eventFilter(QObject* destino, QEvent* evento) override {
         Estado& e = estado();
         const QEvent::Type tipo = evento->type();
+        if (tipo == QEvent::MetaCall) return e.cierres > 0 && retieneEnCola(destino, evento);
         if (tipo == QEvent::Timer) {
             const int id = static_cast<QTimerEvent*>(evento)->timerId();
             if (e.cierres == 0) {
@@ -473,6 +661,7 @@ protected:
             // but takes no action inside the operation.
             e.admitidas.emplace_back(w);
             if (e.pasadas > 0) e.ajenas.emplace_back(w);
+            sueltaLosDeLaVentana();
             return false;
         }
         // Text an input method composes reaches only the windows keys reach.
@@ -554,6 +743,7 @@ public:
 namespace detail {
 void CierraCompuerta() { cierra(); }
 void AbreCompuerta() { abre(); }
+QObject* ObjetoDeLaCompuerta() { return guarda(); }
 } // namespace detail
 
 bool Compuerta::Cerrada() { return estado().cierres > 0; }

@@ -8,22 +8,28 @@
 //   - the shortcuts and actions of those windows, and the text an input method composes for them;
 //   - the timers the program's own code started (QTimer objects and delayed single-shot calls
 //     that run the program's code, timers an object of a program class built on QObject started
-//     for itself), whatever their kind and interval: a timer that comes due fires once after the
+//     for itself), whatever their kind and interval and however connected (by pointer, or by name
+//     to a slot a program class declares, or to one of Qt's on a timer the program made): a timer that comes due fires once after the
 //     gate opens, if the program still has it running then, and then runs on its own interval and
 //     kind, counted from that firing; one it stopped, restarted or deleted meanwhile follows what
 //     the program did. What is held is known as that object: a timer made later where a deleted
 //     one was, with its id, is another timer. The timers Qt, its platform plugins and the
-//     application object keep for themselves (the focus the window lost, the tooltips) run,
-//     whatever class the application object has;
+//     application object keep for themselves (the focus the window lost, the tooltips, the
+//     status line's message time-out Qt connects by name to a bar of a program class) run,
+//     whatever class receives them;
 //   - the program's work for the next turn (base::Operacion::AlTerminar, the one way the program
 //     defers work): it runs once the gate is open, never inside an operation. Work that fails is
-//     told as any failure is, and what was queued behind it still runs.
+//     told as any failure is, and what was queued behind it still runs, after the failure's box.
+//     Queued work of the program's that reaches the event loop otherwise (a zero-time delayed
+//     call, a queued call or connection) is kept the same way and runs, in its order, once the
+//     gate opens;
 // It lets through the window system's own events (exposes, resizes, paints, layouts) and what the
 // operation shows: its busy message and progress sign (Admite), and any modal window shown while
 // the gate is closed (a question or error box the operation opens, a dialog it runs), which take
 // the operator's answer and run their own timers (their children, one they keep without a parent
-// whose time-out reaches only them: a box that closes itself closes on time, and a delayed call
-// whose context is the window); a modal window that something delivered inside a pass of the
+// whose time-out reaches only them: a box that closes itself closes on time, and a delayed or
+// queued call whose context is the window; one that came due before the window showed runs as it
+// shows); a modal window that something delivered inside a pass of the
 // window system opened was not opened by the operation: it takes the answer, but no action inside
 // the operation.
 // A field of another window that loses the focus to the operation's windows runs no check of its

@@ -14,6 +14,7 @@ namespace detail {
 void CierraCompuerta();
 void AbreCompuerta();
 void ProgramaPendientes();
+QObject* ObjetoDeLaCompuerta();
 } // namespace detail
 
 namespace {
@@ -35,8 +36,9 @@ void programa();
 
 // Runs the deferred work, in the order it was asked for. Work that closes the gate (it begins an
 // action of its own, or lets the window system in) makes the rest wait for the gate to open.
-// Work that fails is told as any failure is (its error leaves the event that ran it), and the rest
-// (other work, the held timers' once, the closes put off) runs on the next turn.
+// Work that fails stops here and is told as any failure is (its error leaves the event that ran
+// it); the rest (other work, the held timers' once, the closes put off) is kept and runs after
+// the failure's box, which keeps the gate closed while it is open.
 void corre() {
     if (Compuerta::Cerrada()) return; // the gate's opening schedules it again
     std::vector<Pendiente> lista;
@@ -64,10 +66,11 @@ void corre() {
 }
 
 // The deferred work runs on a later turn of the event loop. The turn's call is the program's
-// only posted call: it runs nothing while the gate is closed.
+// only posted call, made to the gate's own object (the gate holds the program's other queued
+// work): it runs nothing while the gate is closed.
 void programa() {
     if (pendientes().empty() || !QCoreApplication::instance()) return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { corre(); });
+    QTimer::singleShot(0, detail::ObjetoDeLaCompuerta(), [] { corre(); });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QWindow>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -76,7 +77,14 @@ QString CarpetaInicialDialogo(const QString& pedida, const QString& ultima) {
 }
 
 int QtDialogs::MsgBox(const QString& prompt, int flags, const QString& title) {
-    QMessageBox box(parentWindow());
+    // The box belongs to no window, and stays over the active one: a window that deletes itself on
+    // close (closed by something the box's loop runs) would take a box it owned with it, while
+    // the box is still waiting for the operator.
+    QMessageBox box;
+    if (QWidget* sobre = parentWindow()) {
+        (void)box.winId();
+        if (QWindow* w = box.windowHandle()) w->setTransientParent(sobre->window()->windowHandle());
+    }
     // The last guard before a person sees it: no password of a statement or a connection string.
     box.setWindowTitle(title.isEmpty() ? appTitle() : OcultaClaves(title));
     QString text = OcultaClaves(prompt);

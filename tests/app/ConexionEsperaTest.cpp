@@ -39,7 +39,7 @@ TEST_F(ConexionEspera, WaitEndsDoneCancelledOrTimedOut) {
     std::thread operador([] {
         QThread::msleep(300);
         QMetaObject::invokeMethod(
-            qApp, [] {
+            testsupport::ManoDelOperador(), [] {
                 if (auto* v = ui::gCartel().Ventana()) v->CmdDisplayCancelar()->click();
             },
             Qt::QueuedConnection);

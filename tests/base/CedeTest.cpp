@@ -5,6 +5,9 @@
 #include "base/Operacion.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -360,6 +363,42 @@ TEST(Cede, QtsOwnTimersRunInsideAnOperation) {
     const int alEmpezar = pasos;
     for (int i = 0; i < 50 && pasos == alEmpezar; ++i) base::Compuerta::Atiende(20, false);
     EXPECT_GT(pasos, alEmpezar);
+}
+
+// What the gate cannot judge by the code it runs, the program's sources do not do: a timer a
+// window or a model starts on itself (startTimer, timerEvent, QBasicTimer) shares its object with
+// the timers Qt keeps there, and Qt says nothing of which one a timer event is; a queued call by
+// name to a slot Qt declares runs Qt's code, and nothing tells who queued it. The program's timers
+// are QTimer objects and delayed calls, its deferred work goes through Operacion::AlTerminar.
+TEST(Cede, ElProgramaNoUsaRelojesQueLaCompuertaNoPuedeJuzgar) {
+    struct Prohibido {
+        QRegularExpression patron;
+        const char* porque;
+    };
+    const Prohibido prohibidos[] = {
+        {QRegularExpression(QStringLiteral(R"(\bstartTimer\s*\(|\btimerEvent\s*\(|\bQBasicTimer\b)")),
+         "a timer of an object's own: use a QTimer or a delayed call"},
+        {QRegularExpression(QStringLiteral(R"(\binvokeMethod\s*\([^;]*")")),
+         "a call by name: use base::Operacion::AlTerminar"},
+    };
+    QStringList hallados;
+    QDirIterator it(QStringLiteral(AGENDA_SOURCE_DIR "/src"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString ruta = it.next();
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
+        int numero = 0;
+        for (const QByteArray& crudo : f.readAll().split('\n')) {
+            ++numero;
+            QString linea = QString::fromUtf8(crudo);
+            if (const qsizetype c = linea.indexOf(QLatin1String("//")); c >= 0) linea.truncate(c);
+            for (const Prohibido& p : prohibidos)
+                if (p.patron.match(linea).hasMatch())
+                    hallados << QStringLiteral("%1:%2: %3").arg(ruta.mid(ruta.indexOf(QLatin1String("/src/")) + 1)).arg(numero).arg(QLatin1String(p.porque));
+        }
+    }
+    EXPECT_TRUE(hallados.isEmpty()) << hallados.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The owner-drawn pop-up: layout, hit rules, keys and answers of each kind.
 #include "extras/FrmSuperMenu.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QPointer>
@@ -108,7 +109,7 @@ TEST(SuperMenu, TheWaitEndsOnTheChoiceAndSurvivesTheMenusDeletion) {
     auto* borrado = new FrmSuperMenu;
     borrado->ShowPopMenu(FrmSuperMenu::Tamano, &duenio, 0, 0);
     QPointer<FrmSuperMenu> vivo(borrado);
-    QTimer::singleShot(0, &duenio, [borrado] { delete borrado; });
+    QTimer::singleShot(0, testsupport::ManoDelOperador(), [borrado] { delete borrado; });
     borrado->Esperar();
     EXPECT_TRUE(vivo.isNull());
 }

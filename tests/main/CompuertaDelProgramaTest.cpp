@@ -1,8 +1,9 @@
 // The gate on the program's own application object, as main() runs it: it holds only what the
-// program's own code started, never what Qt or the application object keep for themselves; a
-// delayed call to a box the action opened runs inside as the box's own; a deferred task that fails
-// is told and loses nothing queued behind it; a timer made where a held one was deleted is a timer
-// of its own.
+// program's own code started, never what Qt or the application object keep for themselves, and
+// judges it by the code it runs, whatever class receives it and however it reaches the event loop;
+// a delayed call to a box the action opened runs inside as the box's own, as soon as the box shows;
+// a deferred task that fails is told and loses nothing queued behind it; a timer made where a held
+// one was deleted is a timer of its own.
 #include "ProgramaFixture.h"
 
 #include "base/Cede.h"
@@ -11,9 +12,11 @@
 #include "support/Vigilante.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <private/qobject_p.h>
@@ -237,6 +240,140 @@ TEST_F(CompuertaDelPrograma, UnRelojNuevoDondeEstuvoUnoBorradoCorreAlTerminar) {
     bombea(2000, [&] { return disparo >= 0; });
     EXPECT_GE(disparo, fin) << "it never ran";
     EXPECT_LE(disparo, fin + 300) << "it ran at its own next time, not once the action was over";
+}
+
+// The main window's status line clears its message on time inside an action: Qt's own timer,
+// which Qt connects by name to the bar (a class of the program's), is Qt's work and runs; a timer of
+// the program's with the same interval waits for the action's end.
+TEST_F(CompuertaDelPrograma, LaLineaDeEstadoSeBorraATiempoDentroDeUnaAccion) {
+    auto w = abreVentanaPrincipal();
+    QStatusBar* barra = w->BarraDeEstado();
+    ASSERT_NE(barra, nullptr);
+    QTimer delPrograma;
+    delPrograma.setSingleShot(true);
+    bool corrio = false;
+    QObject::connect(&delPrograma, &QTimer::timeout, [&] { corrio = true; });
+    qint64 borrado = -1;
+    bool programaDentro = false;
+    {
+        base::Operacion operacion;
+        ASSERT_TRUE(operacion);
+        QElapsedTimer reloj;
+        reloj.start();
+        barra->showMessage(QStringLiteral("Se grabó la novedad."), 300);
+        delPrograma.start(300);
+        while (borrado < 0 && reloj.elapsed() < 5000) {
+            base::Compuerta::Atiende(20, false);
+            if (barra->currentMessage().isEmpty()) borrado = reloj.elapsed();
+        }
+        base::Compuerta::Atiende(100, false);
+        programaDentro = corrio;
+    }
+    EXPECT_GE(borrado, 0) << "the status line kept its message until the action ended";
+    EXPECT_FALSE(programaDentro) << "the program's own timer ran inside the action";
+    bombea(2000, [&] { return corrio; });
+    EXPECT_TRUE(corrio) << "the program's own timer was lost";
+}
+
+// Every way the program's code reaches the event loop clears another window's field: each waits
+// for the end of an action that runs meanwhile, and then runs once.
+TEST_F(CompuertaDelPrograma, LoQueElProgramaPoneEnElBucleEsperaAlFinDeLaAccion) {
+    auto w = abreVentanaPrincipal();
+    QWidget otra;
+    otra.setGeometry(100, 100, 300, 120);
+    auto* campo = new QLineEdit(&otra);
+    otra.show();
+    QApplication::processEvents();
+
+    struct Via {
+        const char* nombre;
+        std::function<void(QLineEdit*, QWidget*, std::vector<std::unique_ptr<QObject>>&)> pone;
+    };
+    const Via vias[] = {
+        {"a timer connected by name to the field's slot",
+         [](QLineEdit* c, QWidget*, std::vector<std::unique_ptr<QObject>>& vivos) {
+             auto t = std::make_unique<QTimer>();
+             t->setSingleShot(true);
+             QObject::connect(t.get(), SIGNAL(timeout()), c, SLOT(clear()));
+             t->start(50);
+             vivos.push_back(std::move(t));
+         }},
+        {"a timer the field owns, connected by name to the field's slot",
+         [](QLineEdit* c, QWidget*, std::vector<std::unique_ptr<QObject>>& vivos) {
+             auto* t = new QTimer(c);
+             t->setSingleShot(true);
+             QObject::connect(t, SIGNAL(timeout()), c, SLOT(clear()));
+             t->start(50);
+         }},
+        {"a delayed call by name to the field's slot",
+         [](QLineEdit* c, QWidget*, std::vector<std::unique_ptr<QObject>>&) { QTimer::singleShot(50, c, SLOT(clear())); }},
+        {"a zero-time delayed call",
+         [](QLineEdit* c, QWidget* o, std::vector<std::unique_ptr<QObject>>&) { QTimer::singleShot(0, o, [c] { c->clear(); }); }},
+        {"a zero-time delayed call without a context",
+         [](QLineEdit* c, QWidget*, std::vector<std::unique_ptr<QObject>>&) { QTimer::singleShot(0, [c] { c->clear(); }); }},
+        {"a queued call",
+         [](QLineEdit* c, QWidget* o, std::vector<std::unique_ptr<QObject>>&) {
+             QMetaObject::invokeMethod(o, [c] { c->clear(); }, Qt::QueuedConnection);
+         }},
+        {"a queued connection of a signal with a value",
+         [](QLineEdit* c, QWidget* o, std::vector<std::unique_ptr<QObject>>& vivos) {
+             auto origen = std::make_unique<QLineEdit>();
+             QObject::connect(
+                 origen.get(), &QLineEdit::textChanged, o,
+                 [c](const QString& texto) {
+                     if (texto == QLatin1String("listo")) c->clear();
+                 },
+                 Qt::QueuedConnection);
+             origen->setText(QStringLiteral("listo"));
+             vivos.push_back(std::move(origen));
+         }},
+    };
+    for (const Via& via : vias) {
+        SCOPED_TRACE(via.nombre);
+        campo->setText(QStringLiteral("Pedido de presupuesto"));
+        std::vector<std::unique_ptr<QObject>> vivos;
+        bool dentro = false;
+        {
+            base::Operacion operacion;
+            ASSERT_TRUE(operacion);
+            via.pone(campo, &otra, vivos);
+            base::Compuerta::Atiende(300, true);
+            dentro = campo->text().isEmpty();
+        }
+        EXPECT_FALSE(dentro) << "it ran inside the action";
+        bombea(2000, [&] { return campo->text().isEmpty(); });
+        EXPECT_TRUE(campo->text().isEmpty()) << "it never ran";
+    }
+}
+
+// A delayed call or queued work for a box the action opens, that came due while the action was
+// still at work before the box showed, runs as soon as the box shows, not a whole interval later
+// nor after the action.
+TEST_F(CompuertaDelPrograma, LoDeUnaCajaQueVencioAntesDeMostrarseCorreAlMostrarse) {
+    auto w = abreVentanaPrincipal();
+    for (const int intervalo : {700, 0}) {
+        SCOPED_TRACE(intervalo ? "a delayed call" : "a zero-time call");
+        testsupport::Vigilante vigilante([] { testsupport::Vigilante::CierraModales(); }, std::chrono::seconds(6));
+        QElapsedTimer reloj;
+        reloj.start();
+        qint64 mostrada = -1, corrio = -1;
+        {
+            base::Operacion operacion;
+            ASSERT_TRUE(operacion);
+            QMessageBox caja(QMessageBox::Information, QStringLiteral("Agenda"), QStringLiteral("Se grabó la tarea."),
+                             QMessageBox::Ok, w.get());
+            QTimer::singleShot(intervalo, &caja, [&] {
+                corrio = reloj.elapsed();
+                caja.done(QMessageBox::Ok);
+            });
+            base::Compuerta::Atiende(intervalo + 100, false);
+            mostrada = reloj.elapsed();
+            caja.exec();
+        }
+        EXPECT_FALSE(vigilante.congelado) << "the call never ran inside the box";
+        EXPECT_GE(corrio, mostrada) << "it ran before the box showed";
+        EXPECT_LT(corrio - mostrada, 250) << "it ran long after the box showed";
+    }
 }
 
 } // namespace

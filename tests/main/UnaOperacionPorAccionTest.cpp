@@ -248,7 +248,7 @@ TEST_F(UnaOperacionPorAccion, UnaSegundaPulsacionEnColaNoHaceNada) {
             a.pulsa(*d);
             if (conCierre) QMetaObject::invokeMethod(d.get(), "close", Qt::QueuedConnection);
             QMetaObject::invokeMethod(
-                d.get(), [this] { segunda.armada = true; }, Qt::QueuedConnection);
+                testsupport::ManoDelOperador(), [this] { segunda.armada = true; }, Qt::QueuedConnection);
             a.pulsa(*d);
             QApplication::processEvents();
             QApplication::processEvents();

@@ -1,11 +1,14 @@
 #pragma once
-// Ends a freeze: while armed, every few seconds it runs `rescate` on the event loop (a posted call,
-// which nothing the gate holds) and marks the case frozen. A rescue closes what waits for the
+// Ends a freeze: while armed, every few seconds it runs `rescate` on the event loop (a call posted to
+// an object of its own, which the gate lets through as it does a window the operation shows) and
+// marks the case frozen. A rescue closes what waits for the
 // operator (the modal windows, a busy wait), so a test that would wait for ever fails instead.
 //
 //   testsupport::Vigilante vigilante([] { testsupport::Vigilante::CierraModales(); });
 //   ... what should end by itself ...
 //   EXPECT_FALSE(vigilante.congelado);
+#include "base/Cede.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QWidget>
@@ -21,12 +24,12 @@ namespace testsupport {
 class Vigilante {
 public:
     explicit Vigilante(std::function<void()> rescate, std::chrono::milliseconds cada = std::chrono::seconds(15))
-        : m_hilo([this, cada, rescate = std::move(rescate)] {
+        : m_admitido(&m_receptor), m_hilo([this, cada, rescate = std::move(rescate)] {
               std::unique_lock<std::mutex> l(m_m);
               while (!m_fin) {
                   if (m_cv.wait_for(l, cada, [this] { return m_fin; })) break;
                   congelado = true;
-                  QMetaObject::invokeMethod(qApp, rescate, Qt::QueuedConnection);
+                  QMetaObject::invokeMethod(&m_receptor, rescate, Qt::QueuedConnection);
               }
           }) {}
     ~Vigilante() {
@@ -49,6 +52,8 @@ public:
     std::atomic<bool> congelado{false};
 
 private:
+    QObject m_receptor;
+    base::Compuerta::Admite m_admitido;
     std::mutex m_m;
     std::condition_variable m_cv;
     bool m_fin = false;

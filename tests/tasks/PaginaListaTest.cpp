@@ -133,7 +133,7 @@ TEST_F(PaginaLista, TheDemoCompanysTasksListFilterSortAndActByKind) {
     // The progress sign lets events run: a request that comes while a load runs is ignored.
     const int n = l->Cargas;
     int pedidas = 0;
-    QTimer::singleShot(0, l, [&] {
+    QTimer::singleShot(0, testsupport::ManoDelOperador(), [&] {
         ++pedidas;
         l->CargarListTareas();
     });

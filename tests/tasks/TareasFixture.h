@@ -3,6 +3,7 @@
 // open on it as ADMIN, both clocks fixed on 10/03/2026 09:00, the scripted operator dialogs, and
 // a task-entry panel whose user's technician is ADMIN's ("   6", SERGIO MARTINEZ).
 #include "support/BaseEmpresa.h"
+#include "support/TestSupport.h"
 #include "support/Instantanea.h"
 #include "support/ProgramaEnCarpeta.h"
 
@@ -209,7 +210,7 @@ protected:
     // on the next pass until the window is there.
     template <class D>
     static void alAbrirse(std::function<void(D&)> haz, int pasadas = 1000) {
-        QTimer::singleShot(0, [haz, pasadas] {
+        QTimer::singleShot(0, testsupport::ManoDelOperador(), [haz, pasadas] {
             auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
             if (!d || !d->isVisible()) {
                 if (pasadas > 0) alAbrirse<D>(haz, pasadas - 1);

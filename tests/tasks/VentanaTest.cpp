@@ -498,7 +498,7 @@ TEST_F(Ventana, DatosClienteStoresTheCustomerAndThePanelTakesIt) {
     tasks::NuevaEntrada(m);
     m.setTexto(QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Juan del mostrador"));
     bool visto = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, testsupport::ManoDelOperador(), [&] {
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<lookups::FrmCliEventual*>(t); d && d->isVisible()) {
                 visto = d->Campo(QStringLiteral("CONTACTO"))->text() == QLatin1String("Juan del mostrador");
@@ -529,7 +529,7 @@ TEST_F(Ventana, DatosClienteWithNoTaskSaysWhatWasDone) {
     ASSERT_NE(f, nullptr);
     tasks::PanelTareas& m = f->Modelo();
     auto responde = [](const char* nombre) {
-        QTimer::singleShot(0, [nombre] {
+        QTimer::singleShot(0, testsupport::ManoDelOperador(), [nombre] {
             for (QWidget* t : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<lookups::FrmCliEventual*>(t); d && d->isVisible()) {
                     d->Campo(QStringLiteral("CONTACTO"))->setText(QString::fromUtf8(nombre));

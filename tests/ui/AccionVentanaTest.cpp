@@ -276,7 +276,7 @@ TEST_F(AccionVentanaTest, AModalWindowTheOperationDidNotOpenTakesNoActionInsideI
         return actua;
     };
     int ajena = -1;
-    QMetaObject::invokeMethod(qApp, [&] { ajena = actuaModal(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(testsupport::ManoDelOperador(), [&] { ajena = actuaModal(); }, Qt::QueuedConnection);
     base::CedeAlSistema();
     ASSERT_NE(ajena, -1);
     EXPECT_FALSE(ajena) << "a window the operation did not open acted inside it";

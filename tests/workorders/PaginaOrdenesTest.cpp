@@ -4,6 +4,7 @@
 // (the workbook with openpyxl, the HTML page in Qt's text browser) and the pictures of both pages.
 #include "Captura.h"
 #include "ListasFixture.h"
+#include "support/TestSupport.h"
 #include "support/Instantanea.h"
 #include "support/OtroPuesto.h"
 
@@ -180,7 +181,7 @@ TEST_F(PaginaOrdenesTest, UnaSegundaCargaDuranteLaCargaSeIgnora) {
     w->show();
     const int antes = p.Cargas;
     int pedidas = 0;
-    QTimer::singleShot(0, &p, [&] {
+    QTimer::singleShot(0, testsupport::ManoDelOperador(), [&] {
         ++pedidas;
         p.cmdRefresh->click();
     });
@@ -249,7 +250,7 @@ TEST_F(PaginaOrdenesTest, UnEstadoGrabadoRecargaSoloLaFilaDeSuOrden) {
     p.lvwDB->selectRow(fila);
     const int cargas = p.Cargas, relecturas = p.Relecturas, filas = p.Modelo()->rowCount();
     const auto graba = [&](const QString& codigo) {
-        QTimer::singleShot(0, &p, [&, codigo] {
+        QTimer::singleShot(0, testsupport::ManoDelOperador(), [&, codigo] {
             auto* d = qobject_cast<FrmStatusChange*>(QApplication::activeModalWidget());
             ASSERT_TRUE(d);
             d->txtIdStatus->setText(codigo);
