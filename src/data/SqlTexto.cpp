@@ -785,6 +785,9 @@ QString MotivoCondicionInvalida(const QString& condicion) {
                    (c == QLatin1Char('/') && i + 1 < n && condicion[i + 1] == QLatin1Char('*')) ||
                    (c == QLatin1Char('*') && i + 1 < n && condicion[i + 1] == QLatin1Char('/'))) {
             return QStringLiteral("no admite comentarios");
+        } else if (c == QLatin1Char('`')) {
+            // Not the server's syntax; the embedded engine would read it as quoting a name.
+            return QStringLiteral("no admite el carácter \"`\"");
         }
     }
     // The tokens, read as the engines read them.
