@@ -361,6 +361,8 @@ void DB_Dll::DecideAdministrador(bool MuestraError) {
     // "1", "1,00" or "1.0" make an administrator; a letter, an empty field, any other number or a
     // missing row do not.
     gEsAdmin = util::numeroBuscado(base::ToText(v)) == 1.0;
+    // The embedded file's views show an administrator every row from the next statement on.
+    gCnn->setAdministrator(gEsAdmin);
 }
 
 void DB_Dll::ReintentaConectar() {

@@ -13,6 +13,7 @@
 #include "base/Secretos.h"
 #include "base/VbError.h"
 #include "platform/ado/Ado.h"
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -170,6 +171,26 @@ public:
 
     // ---- row security ----
     QString SS_TSinonimos(const QString& Sql) const;
+    // The same for a statement that carries text from outside the program (a look-up definitions
+    // file's condition): the journal entries' exception for a business without confidentiality is
+    // for the program's own statements, so outside text never turns the rewrite off.
+    QString SS_TSinonimos(const QString& Sql, bool ConTextoExterno) const;
+    // While one lives, the reads this object opens carry outside text: they are rewritten as above,
+    // and for a user who is not an administrator the embedded engine itself refuses a statement
+    // that is more than one query or reads a protected table other than through its restricted
+    // view (a second line behind the check of the text).
+    class TextoExterno {
+    public:
+        explicit TextoExterno(DB_Dll& db) : m_db(db) { ++m_db.m_textoExterno; }
+        ~TextoExterno() { --m_db.m_textoExterno; }
+        TextoExterno(const TextoExterno&) = delete;
+        TextoExterno& operator=(const TextoExterno&) = delete;
+
+    private:
+        DB_Dll& m_db;
+    };
+    // The protected tables and their restricted views (upper case), as the rewrite reads them.
+    static const QHash<QString, QString>& TablasProtegidas();
 
     // ---- Oracle dialect ----
     QString ORACLE_Dicc(const QString& Valor) const;
@@ -246,6 +267,7 @@ public:
     static void setTerminaPrograma(std::function<void()> termina);
 
 private:
+    int m_textoExterno = 0; // TextoExterno scopes alive
     QString DepurarSentenciaOracle(QString& Sentencia) const;
     QString EjecutarScriptOracle(QString& Texto, long& RecordsAffected);
 

@@ -40,7 +40,18 @@ bool esMarcada(const QString& palabra) {
 // and with an owner, schema or database in front (dbo.MA_CUENTAS, main."MA_CUENTAS",
 // Empresa..MA_CUENTAS). A name inside a quoted value, inside a longer name, or a marker typed into a
 // value is never touched.
-QString DB_Dll::SS_TSinonimos(const QString& Sql) const {
+const QHash<QString, QString>& DB_Dll::TablasProtegidas() {
+    static const QHash<QString, QString> t = [] {
+        QHash<QString, QString> h;
+        for (const Protegida& p : kProtegidas) h.insert(QString::fromLatin1(p.tabla), QString::fromLatin1(p.vista));
+        return h;
+    }();
+    return t;
+}
+
+QString DB_Dll::SS_TSinonimos(const QString& Sql) const { return SS_TSinonimos(Sql, false); }
+
+QString DB_Dll::SS_TSinonimos(const QString& Sql, bool ConTextoExterno) const {
     if (gEsAdmin) return sqltexto::QuitaMarcasAdmin(Sql);
 
     bool hayMarca = false;
@@ -56,7 +67,7 @@ QString DB_Dll::SS_TSinonimos(const QString& Sql) const {
 
     // Journal entries are confidential only when the business asks for it; otherwise a statement
     // on them is not restricted at all.
-    if (tocaAsientos && !sesion().gConfidencialidad) return sqltexto::QuitaMarcasAdmin(Sql);
+    if (tocaAsientos && !sesion().gConfidencialidad && !ConTextoExterno) return sqltexto::QuitaMarcasAdmin(Sql);
 
     return sqltexto::ReemplazaPalabras(Sql, [&](const QString& w) -> QString {
         if (esMarcada(w)) return w.mid(kMarca.size());

@@ -79,12 +79,26 @@ bool DB_Dll::abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::s
 
     // No window event is dispatched here: a key, a click or a timer run inside the read would start
     // another action inside the operation that reads. Painting during a wait is the busy wait's.
+    const bool externo = m_textoExterno > 0;
     const std::vector<base::Step> pasos = {
         [&] { CierraRecordset(Lrcs); },
-        [&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); },
+        [&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL, externo); },
         [&] {
             const qsizetype p = gCnn->ConnectionString().indexOf(QLatin1String("ORACLE"), 0, CI);
             const QString texto = (p > 0 && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
+            conexion->setAdministrator(gEsAdmin);
+            // Outside text of a user who is not an administrator: the engine judges the statement too.
+            struct Guarda {
+                ado::Connection* cn = nullptr;
+                ~Guarda() {
+                    if (cn) cn->setProtectedReads(nullptr);
+                }
+            } guarda;
+            if (externo && !gEsAdmin) {
+                static const auto tablas = std::make_shared<const QHash<QString, QString>>(TablasProtegidas());
+                guarda.cn = conexion.get();
+                conexion->setProtectedReads(tablas);
+            }
             if (Parametros) Lrcs->Open(texto, *Parametros, conexion, CursorType, LockType);
             else Lrcs->Open(texto, conexion, CursorType, LockType, Options);
         },
@@ -181,6 +195,7 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long
             trans = tieneTrans(SentenciaSQL);
         },
         [&] {
+            gCnn->setAdministrator(gEsAdmin);
             if (Lote && gCnn->backend()) {
                 gCnn->Errors().Clear();
                 const ado::StatementResult r = gCnn->backend()->executeBatch(lote, gCnn->CommandTimeout(), gCnn->Errors());

@@ -1,5 +1,6 @@
 #include "data/SqlTexto.h"
 #include "platform/ado/sqlite/Translator.h"
+#include <QSet>
 #include <array>
 #include <bit>
 #if defined(__SSE2__)
@@ -55,19 +56,12 @@ qsizetype finDeNumero(const QString& s, qsizetype i) {
 
 // Where an Access date literal that opens at i ("#31/12/2026#", "#2026-12-31 10:00#") ends, just after
 // its closing "#", or -1 when the "#" opens none. The embedded engine reads one as a date wherever it
-// stands, so what follows it is a token of its own; a "#" that opens none starts a temporary table's name.
-// Only digits, separators, blanks and the "T" of a time can make a date, so no name hides inside one.
-qsizetype finDeFechaNumeral(const QString& s, qsizetype i) {
-    const qsizetype fin = s.indexOf(QLatin1Char('#'), i + 1);
-    if (fin <= i + 1 || fin - i >= 32) return -1;
-    for (qsizetype k = i + 1; k < fin; ++k) {
-        const QChar c = s[k];
-        if (!(c.isDigit() || c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char(':') ||
-              c == QLatin1Char('.') || c == QLatin1Char('T')))
-            return -1;
-    }
-    return fin + 1;
-}
+// stands, so what follows it is a token of its own; a "#" that opens none starts a temporary table's
+// name ("#1--#" is the name "#1" and a comment). The translator's own rule decides, so both read alike.
+qsizetype finDeFechaNumeral(const QString& s, qsizetype i) { return ado::sqlite::accessDateEnd(s, i); }
+
+// The byte-order mark is a blank to the embedded engine ("FROM \uFEFF'MA_CUENTAS'" reads the table).
+bool esBlanco(QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; }
 
 // Copies a quoted run starting at i (the opening character) into out; answers the index after it.
 // A doubled closing character stands for itself; an unclosed run takes the rest of the text.
@@ -87,6 +81,42 @@ qsizetype copiaCitado(const QString& s, qsizetype i, QChar cierre, QString& out)
     }
     out += s.mid(inicio);
     return s.size();
+}
+
+// The text an EXEC of a text runs ("EXEC ('SELECT ' + N'x')"): the group that opens at `abre`
+// is read to its closing parenthesis, its literals joined in order, as the embedded engine joins
+// them. Answers false, touching nothing, when the group names a variable (its text is not in the
+// statement) or is not closed.
+bool textoDinamico(const QString& s, qsizetype abre, QString& texto, qsizetype& fin) {
+    int nivel = 0;
+    qsizetype i = abre;
+    while (i < s.size()) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\'')) {
+            QString literal;
+            i = copiaCitado(s, i, c, literal);
+            if (!literal.endsWith(QLatin1Char('\'')) || literal.size() < 2) return false;
+            texto += literal.mid(1, literal.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`')) {
+            QString nombre;
+            i = copiaCitado(s, i, c == QLatin1Char('[') ? QLatin1Char(']') : c, nombre);
+        } else if (c == QLatin1Char('-') && i + 1 < s.size() && s[i + 1] == QLatin1Char('-')) {
+            while (i < s.size() && s[i] != QLatin1Char('\n') && s[i] != QLatin1Char('\r')) ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < s.size() && s[i + 1] == QLatin1Char('*')) {
+            const qsizetype f = s.indexOf(QStringLiteral("*/"), i + 2);
+            i = f < 0 ? s.size() : f + 2;
+        } else if (c == QLatin1Char('@')) {
+            return false;
+        } else {
+            if (c == QLatin1Char('(')) ++nivel;
+            else if (c == QLatin1Char(')') && --nivel == 0) {
+                fin = i + 1;
+                return true;
+            }
+            ++i;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -118,14 +148,15 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
         const bool trasLlave = llaveAbierta;
         const bool comentario = i + 1 < s.size() && ((c == QLatin1Char('-') && s[i + 1] == QLatin1Char('-')) ||
                                                      (c == QLatin1Char('/') && s[i + 1] == QLatin1Char('*')));
-        if (!c.isSpace() && !comentario) llaveAbierta = c == QLatin1Char('{');
+        if (!esBlanco(c) && !comentario) llaveAbierta = c == QLatin1Char('{');
         if (c == QLatin1Char('\'')) {
             // The embedded engine takes a literal where a table name goes ("FROM 'MA_CUENTAS'",
-            // "JOIN N'X'", "FROM A, 'B'", "FROM ('B')", "main.'B'") for that table: there it is a
-            // name. (After "(" or "," it may also be a value of a list; one that is exactly a name
-            // the rewrite knows is taken as that name.)
+            // "JOIN N'X'", "FROM A, 'B'", "FROM ('B')", "main.'B'", "x IN 'B'") for that table: there
+            // it is a name. (After "(" or "," it may also be a value of a list; one that is exactly a
+            // name the rewrite knows is taken as that name.)
             const bool nombre = ultimo == QLatin1String("FROM") || ultimo == QLatin1String("JOIN") ||
-                                ultimo == QLatin1String(",") || ultimo == QLatin1String(".") || ultimo == QLatin1String("(");
+                                ultimo == QLatin1String("IN") || ultimo == QLatin1String(",") ||
+                                ultimo == QLatin1String(".") || ultimo == QLatin1String("(");
             QString literal;
             i = copiaCitado(s, i, c, literal);
             if (nombre && literal.size() >= 2 && literal.endsWith(QLatin1Char('\''))) {
@@ -136,10 +167,11 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
                 out += literal;
             }
             pone(QStringLiteral("'"));
-        } else if (c == QLatin1Char('"')) {
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`')) {
             // With quoted identifiers on (the server's default for our connections) and on the
-            // embedded engine, "NAME" names a table or a column: it is one word, as [NAME] is.
-            // A doubled quote inside stands for itself; an unclosed name is left as it is.
+            // embedded engine, "NAME" names a table or a column: it is one word, as [NAME] is, and
+            // so is `NAME` to the embedded engine (the server refuses it). A doubled quote inside
+            // stands for itself; an unclosed name is left as it is.
             qsizetype fin = i + 1;
             bool cerrado = false;
             while (fin < s.size()) {
@@ -157,7 +189,7 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
                 out += s.mid(i);
                 break;
             }
-            out += QLatin1Char('"') + reemplazo(s.mid(i + 1, fin - i - 1)) + QLatin1Char('"');
+            out += c + reemplazo(s.mid(i + 1, fin - i - 1)) + c;
             i = fin + 1;
             pone(QStringLiteral("\""));
         } else if (c == QLatin1Char('-') && i + 1 < s.size() && s[i + 1] == QLatin1Char('-')) {
@@ -212,6 +244,22 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
                                               mayusculas == QLatin1String("D") || mayusculas == QLatin1String("T") ||
                                               mayusculas == QLatin1String("TS"));
             if (!grupos.isEmpty() && ado::sqlite::isTableHint(mayusculas)) grupos.last().pista = true;
+            if (mayusculas == QLatin1String("EXEC") || mayusculas == QLatin1String("EXECUTE")) {
+                // EXEC ('...' + '...') runs the text its literals make together: that text is read
+                // as a statement of its own, and goes out as one literal.
+                qsizetype abre = fin;
+                while (abre < s.size() && esBlanco(s[abre])) ++abre;
+                QString dinamico;
+                qsizetype cierre = -1;
+                if (abre < s.size() && s[abre] == QLatin1Char('(') && textoDinamico(s, abre, dinamico, cierre)) {
+                    QString leido = ReemplazaPalabras(dinamico, reemplazo);
+                    leido.replace(QLatin1Char('\''), QLatin1String("''"));
+                    out += QStringLiteral(" (N'") + leido + QStringLiteral("')");
+                    pone(QStringLiteral(")"));
+                    i = cierre;
+                    continue;
+                }
+            }
             if (!prefijoN && !escape) pone(mayusculas);
             i = fin;
         } else {
@@ -223,7 +271,7 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             } else if (c == QLatin1Char(')') && !grupos.isEmpty()) {
                 const Grupo g = grupos.takeLast();
                 pone(g.pista ? g.antes : QString(c));
-            } else if (!c.isSpace() && c != QLatin1Char('{') && c != QLatin1Char('}')) {
+            } else if (!esBlanco(c) && c != QLatin1Char('{') && c != QLatin1Char('}')) {
                 pone(QString(c));
             }
             ++i;
@@ -339,74 +387,470 @@ PalabrasDeEnvio BuscaPalabrasDeEnvio(QStringView sql) {
 
 namespace data::sqltexto {
 
-QString MotivoCondicionInvalida(const QString& condicion) {
-    static const char* const kPalabrasProhibidas[] = {
-        "UNION",          "INTERSECT", "EXCEPT",  "INSERT",  "UPDATE",   "DELETE",  "MERGE",  "DROP",    "CREATE",
-        "ALTER",          "TRUNCATE",  "EXEC",    "EXECUTE", "INTO",     "DECLARE", "SET",    "GRANT",   "REVOKE",
-        "DENY",           "SHUTDOWN",  "WAITFOR", "BACKUP",  "RESTORE",  "USE",     "GO",     "BULK",    "OPENROWSET",
-        "OPENDATASOURCE", "OPENQUERY", "OPENXML", "ATTACH",  "DETACH",   "PRAGMA",  "VACUUM", "REINDEX", "RECONFIGURE",
-        "KILL",           "DBCC",      "OPTION",  "COMMIT",  "ROLLBACK", "BEGIN",   "SAVE",   "TRAN",    "TRANSACTION",
+namespace {
+
+// The words the server keeps for its own statements and clauses: none of them is a column, a table
+// or an alias in a condition, so none may stand where the condition's reading puts a name (the
+// server would read a statement or a clause there).
+const QSet<QString>& reservadas() {
+    static const QSet<QString> r = [] {
+        static const char* const k[] = {
+            "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUTHORIZATION", "BACKUP", "BEGIN", "BETWEEN", "BREAK",
+            "BROWSE", "BULK", "BY", "CASCADE", "CASE", "CHECK", "CHECKPOINT", "CLOSE", "CLUSTERED", "COALESCE",
+            "COLLATE", "COLUMN", "COMMIT", "COMPUTE", "CONSTRAINT", "CONTAINS", "CONTAINSTABLE", "CONTINUE",
+            "CONVERT", "CREATE", "CROSS", "CURRENT", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP",
+            "CURRENT_USER", "CURSOR", "DATABASE", "DBCC", "DEALLOCATE", "DECLARE", "DEFAULT", "DELETE", "DENY",
+            "DESC", "DISK", "DISTINCT", "DISTRIBUTED", "DOUBLE", "DROP", "DUMP", "ELSE", "END", "ERRLVL", "ESCAPE",
+            "EXCEPT", "EXEC", "EXECUTE", "EXISTS", "EXIT", "EXTERNAL", "FETCH", "FILE", "FILLFACTOR", "FOR",
+            "FOREIGN", "FREETEXT", "FREETEXTTABLE", "FROM", "FULL", "FUNCTION", "GOTO", "GRANT", "GROUP", "HAVING",
+            "HOLDLOCK", "IDENTITY", "IDENTITY_INSERT", "IDENTITYCOL", "IF", "IN", "INDEX", "INNER", "INSERT",
+            "INTERSECT", "INTO", "IS", "JOIN", "KEY", "KILL", "LEFT", "LIKE", "LINENO", "LOAD", "MERGE", "NATIONAL",
+            "NOCHECK", "NONCLUSTERED", "NOT", "NULL", "NULLIF", "OF", "OFF", "OFFSETS", "ON", "OPEN",
+            "OPENDATASOURCE", "OPENQUERY", "OPENROWSET", "OPENXML", "OPTION", "OR", "ORDER", "OUTER", "OVER",
+            "PERCENT", "PIVOT", "PLAN", "PRECISION", "PRIMARY", "PRINT", "PROC", "PROCEDURE", "PUBLIC",
+            "RAISERROR", "READ", "READTEXT", "RECONFIGURE", "REFERENCES", "REPLICATION", "RESTORE", "RESTRICT",
+            "RETURN", "REVERT", "REVOKE", "RIGHT", "ROLLBACK", "ROWCOUNT", "ROWGUIDCOL", "RULE", "SAVE", "SCHEMA",
+            "SECURITYAUDIT", "SELECT", "SEMANTICKEYPHRASETABLE", "SEMANTICSIMILARITYDETAILSTABLE",
+            "SEMANTICSIMILARITYTABLE", "SESSION_USER", "SET", "SETUSER", "SHUTDOWN", "SOME", "STATISTICS",
+            "SYSTEM_USER", "TABLE", "TABLESAMPLE", "TEXTSIZE", "THEN", "TO", "TOP", "TRAN", "TRANSACTION",
+            "TRIGGER", "TRUNCATE", "TRY_CONVERT", "TSEQUAL", "UNION", "UNIQUE", "UNPIVOT", "UPDATE", "UPDATETEXT",
+            "USE", "USER", "VALUES", "VARYING", "VIEW", "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH", "WITHIN",
+            "WRITETEXT",
+            // statements and clauses the server reads without keeping the word, and the embedded engine's own
+            "GO", "THROW", "DISABLE", "ENABLE", "RECEIVE", "SEND", "MOVE", "GET", "ATTACH", "DETACH", "PRAGMA",
+            "VACUUM", "REINDEX", "ANALYZE", "GLOB", "REGEXP", "MATCH", "LIMIT", "OFFSET", "NOTNULL", "RETURNING",
+            "WINDOW", "FILTER", "RAISE", "ABORT", "FAIL", "IGNORE"};
+        QSet<QString> s;
+        for (const char* w : k) s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return r;
+}
+
+// A token of the condition, as both engines split it.
+struct Ficha {
+    enum Tipo { Palabra, Nombre, Literal, Variable, Signo, Fin } tipo = Fin;
+    QString texto; // a word in upper case (as the translator upper-cases it), a sign as written
+};
+
+// Reads a condition as one boolean expression of the server's language: comparisons, LIKE, BETWEEN,
+// IN, IS NULL, EXISTS and sub-queries (a SELECT with its FROM, joins, WHERE, GROUP BY and HAVING),
+// joined by AND, OR and NOT, over columns, literals, functions, CASE and CAST. Whatever would follow
+// the expression (another statement, a clause, a set operator) is refused, as is a reserved word
+// where a name goes. Answers the reason in Spanish, or an empty text.
+class LectorCondicion {
+public:
+    explicit LectorCondicion(QList<Ficha> fichas) : m_f(std::move(fichas)) {}
+
+    QString lee() {
+        if (m_f.size() <= 1) return QString();
+        if (!condicion() || !m_motivo.isEmpty()) return m_motivo.isEmpty() ? rechaza() : m_motivo;
+        if (actual().tipo != Ficha::Fin) return rechaza();
+        return QString();
+    }
+
+private:
+    const Ficha& actual() const { return m_f[std::min<qsizetype>(m_i, m_f.size() - 1)]; }
+    const Ficha& siguiente() const { return m_f[std::min<qsizetype>(m_i + 1, m_f.size() - 1)]; }
+    bool es(const char* t) const {
+        const Ficha& f = actual();
+        return (f.tipo == Ficha::Palabra || f.tipo == Ficha::Signo) && f.texto == QLatin1String(t);
+    }
+    bool toma(const char* t) {
+        if (!es(t)) return false;
+        ++m_i;
+        return true;
+    }
+    bool exige(const char* t) { return toma(t) || falla(); }
+    bool falla() {
+        if (m_motivo.isEmpty()) m_motivo = rechaza();
+        return false;
+    }
+    QString rechaza() const {
+        const Ficha& f = actual();
+        if (f.tipo == Ficha::Fin) return QStringLiteral("no es una condición completa");
+        return QStringLiteral("no admite %1").arg(f.texto);
+    }
+    struct Nivel {
+        LectorCondicion& l;
+        bool ok;
+        explicit Nivel(LectorCondicion& lector) : l(lector), ok(++lector.m_nivel <= 200) {
+            if (!ok && l.m_motivo.isEmpty()) l.m_motivo = QStringLiteral("anida demasiadas expresiones");
+        }
+        ~Nivel() { --l.m_nivel; }
     };
+    bool esNombreLibre(const Ficha& f) const {
+        return f.tipo == Ficha::Nombre || (f.tipo == Ficha::Palabra && !reservadas().contains(f.texto));
+    }
+
+    // condition := and-term { OR and-term }
+    bool condicion() {
+        Nivel n(*this);
+        if (!n.ok) return false;
+        if (!conjuncion()) return false;
+        while (toma("OR"))
+            if (!conjuncion()) return false;
+        return true;
+    }
+    bool conjuncion() {
+        if (!negacion()) return false;
+        while (toma("AND"))
+            if (!negacion()) return false;
+        return true;
+    }
+    bool negacion() {
+        Nivel n(*this);
+        if (!n.ok) return false;
+        if (toma("NOT")) return negacion();
+        return predicado();
+    }
+    // A value, and what it is compared with.
+    bool predicado() {
+        if (!expresion()) return false;
+        static const char* const comparaciones[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+        for (const char* c : comparaciones) {
+            if (!toma(c)) continue;
+            if (es("ALL") || es("ANY") || es("SOME")) {
+                ++m_i;
+                return exige("(") && consulta() && exige(")");
+            }
+            return expresion();
+        }
+        if (toma("IS")) {
+            toma("NOT");
+            return exige("NULL");
+        }
+        const bool no = toma("NOT");
+        if (toma("LIKE")) {
+            if (!expresion()) return false;
+            return !toma("ESCAPE") || expresion();
+        }
+        if (toma("BETWEEN")) return expresion() && exige("AND") && expresion();
+        if (toma("IN")) {
+            if (!exige("(")) return false;
+            if (es("SELECT")) return consulta() && exige(")");
+            return lista() && exige(")");
+        }
+        return !no || falla();
+    }
+    bool lista() {
+        if (!condicion()) return false;
+        while (toma(","))
+            if (!condicion()) return false;
+        return true;
+    }
+    // expression := term { (+ - & | ^) term }
+    bool expresion() {
+        Nivel n(*this);
+        if (!n.ok) return false;
+        if (!termino()) return false;
+        while (es("+") || es("-") || es("&") || es("|") || es("^") || es("||")) {
+            ++m_i;
+            if (!termino()) return false;
+        }
+        return true;
+    }
+    bool termino() {
+        if (!unario()) return false;
+        while (es("*") || es("/") || es("%")) {
+            ++m_i;
+            if (!unario()) return false;
+        }
+        return true;
+    }
+    bool unario() {
+        Nivel n(*this);
+        if (!n.ok) return false;
+        if (es("-") || es("+") || es("~")) {
+            ++m_i;
+            return unario();
+        }
+        return primario();
+    }
+    bool primario() {
+        const Ficha& f = actual();
+        if (f.tipo == Ficha::Literal || f.tipo == Ficha::Variable) {
+            ++m_i;
+            return true;
+        }
+        if (toma("NULL") || toma("CURRENT_TIMESTAMP") || toma("CURRENT_USER") || toma("SESSION_USER") ||
+            toma("SYSTEM_USER") || toma("USER"))
+            return true;
+        if (toma("(")) {
+            // A sub-query that gives one value, a parenthesised condition or a list's values.
+            if (es("SELECT")) return consulta() && exige(")");
+            return lista() && exige(")");
+        }
+        if (toma("EXISTS")) return exige("(") && consulta() && exige(")");
+        if (toma("CASE")) {
+            if (!es("WHEN") && !condicion()) return false;
+            if (!es("WHEN")) return falla();
+            while (toma("WHEN"))
+                if (!condicion() || !exige("THEN") || !condicion()) return false;
+            if (toma("ELSE") && !condicion()) return false;
+            return exige("END");
+        }
+        if (toma("CAST")) return exige("(") && condicion() && exige("AS") && tipo() && exige(")");
+        if (toma("CONVERT")) {
+            if (!exige("(") || !tipo() || !exige(",") || !condicion()) return false;
+            if (toma(",") && !condicion()) return false;
+            return exige(")");
+        }
+        // Functions the server names with a reserved word.
+        if ((es("LEFT") || es("RIGHT") || es("COALESCE") || es("NULLIF")) && siguiente().texto == QLatin1String("(")) {
+            ++m_i;
+            return argumentos();
+        }
+        if (!esNombreLibre(f)) return falla();
+        // a column, a qualified column, or a function
+        ++m_i;
+        while (toma(".")) {
+            if (toma("*")) return true;
+            if (!esNombreLibre(actual())) return falla();
+            ++m_i;
+        }
+        if (es("(")) return argumentos();
+        return true;
+    }
+    bool argumentos() {
+        if (!exige("(")) return false;
+        if (toma(")")) return true;
+        (void)(toma("DISTINCT") || toma("ALL"));
+        if (toma("*")) return exige(")");
+        return lista() && exige(")");
+    }
+    bool tipo() {
+        if (!esNombreLibre(actual())) return falla();
+        ++m_i;
+        if (toma("(")) {
+            if (!toma("MAX")) {
+                if (actual().tipo != Ficha::Literal) return falla();
+                ++m_i;
+                if (toma(",")) {
+                    if (actual().tipo != Ficha::Literal) return falla();
+                    ++m_i;
+                }
+            }
+            return exige(")");
+        }
+        return true;
+    }
+    // A name, possibly qualified by a schema or a database ("dbo.T", "Empresa..T").
+    bool nombreCalificado() {
+        if (!esNombreLibre(actual())) return falla();
+        ++m_i;
+        while (toma(".")) {
+            if (es(".")) continue;
+            if (!esNombreLibre(actual())) return falla();
+            ++m_i;
+        }
+        return true;
+    }
+    bool alias() {
+        toma("AS");
+        if (esNombreLibre(actual()) || actual().tipo == Ficha::Literal) {
+            ++m_i;
+            return true;
+        }
+        return true;
+    }
+    // query := SELECT [ALL|DISTINCT] [TOP n [PERCENT]] items [FROM sources] [WHERE c] [GROUP BY ...]
+    //          [HAVING c] [ORDER BY ...]
+    bool consulta() {
+        Nivel n(*this);
+        if (!n.ok) return false;
+        if (!exige("SELECT")) return false;
+        (void)(toma("ALL") || toma("DISTINCT"));
+        if (toma("TOP")) {
+            if (toma("(")) {
+                if (!expresion() || !exige(")")) return false;
+            } else if (actual().tipo == Ficha::Literal) {
+                ++m_i;
+            } else {
+                return falla();
+            }
+            toma("PERCENT");
+        }
+        do {
+            if (toma("*")) continue;
+            if (!condicion()) return false;
+            if (es("AS") || esNombreLibre(actual()) || actual().tipo == Ficha::Literal) alias();
+        } while (toma(","));
+        if (toma("FROM")) {
+            do {
+                if (!origen()) return false;
+            } while (toma(","));
+        }
+        if (toma("WHERE") && !condicion()) return false;
+        if (toma("GROUP")) {
+            if (!exige("BY") || !lista()) return false;
+        }
+        if (toma("HAVING") && !condicion()) return false;
+        if (toma("ORDER")) {
+            if (!exige("BY")) return false;
+            do {
+                if (!expresion()) return false;
+                (void)(toma("ASC") || toma("DESC"));
+            } while (toma(","));
+        }
+        return m_motivo.isEmpty();
+    }
+    bool origen() {
+        Nivel n(*this);
+        if (!n.ok) return false;
+        if (toma("(")) {
+            if (es("SELECT")) {
+                if (!consulta() || !exige(")")) return false;
+            } else if (!origen() || !exige(")")) {
+                return false;
+            }
+            alias();
+        } else {
+            if (!nombreCalificado()) return false;
+            alias();
+            if (toma("WITH")) {
+                if (!exige("(")) return false;
+                do {
+                    if (!esNombreLibre(actual()) && !es("HOLDLOCK")) return falla();
+                    ++m_i;
+                } while (toma(","));
+                if (!exige(")")) return false;
+            }
+        }
+        for (;;) {
+            if (toma("CROSS")) {
+                if (!exige("JOIN") || !origenSimple()) return false;
+                continue;
+            }
+            if (toma("INNER")) {
+                if (!exige("JOIN")) return false;
+            } else if (toma("LEFT") || toma("RIGHT") || toma("FULL")) {
+                toma("OUTER");
+                if (!exige("JOIN")) return false;
+            } else if (!toma("JOIN")) {
+                return true;
+            }
+            if (!origenSimple() || !exige("ON") || !condicion()) return false;
+        }
+    }
+    bool origenSimple() {
+        if (toma("(")) {
+            if (es("SELECT")) {
+                if (!consulta() || !exige(")")) return false;
+            } else if (!origen() || !exige(")")) {
+                return false;
+            }
+            alias();
+            return true;
+        }
+        if (!nombreCalificado()) return false;
+        alias();
+        if (toma("WITH")) {
+            if (!exige("(")) return false;
+            do {
+                if (!esNombreLibre(actual()) && !es("HOLDLOCK")) return falla();
+                ++m_i;
+            } while (toma(","));
+            return exige(")");
+        }
+        return true;
+    }
+
+    QList<Ficha> m_f;
+    qsizetype m_i = 0;
+    int m_nivel = 0;
+    QString m_motivo;
+};
+
+} // namespace
+
+QString MotivoCondicionInvalida(const QString& condicion) {
     if (condicion.contains(QLatin1String("@ADMIN_"), Qt::CaseInsensitive))
         return QStringLiteral("no admite la marca \"@Admin_\"");
+    // What the server reads as a comment is looked for in the whole text but quoted runs: the
+    // server reads no date between "#" signs ("#1--#" is a name and a comment to it).
     const qsizetype n = condicion.size();
-    int parentesis = 0;
-    qsizetype i = 0;
-    while (i < n) {
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = condicion[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
             const QChar cierre = c == QLatin1Char('[') ? QLatin1Char(']') : c;
             qsizetype j = i + 1;
-            bool cerrado = false;
-            while (j < n) {
-                if (condicion[j] == cierre) {
-                    if (j + 1 < n && condicion[j + 1] == cierre) {
-                        j += 2;
-                        continue;
-                    }
-                    cerrado = true;
-                    break;
-                }
-                ++j;
-            }
-            if (!cerrado)
+            while (j < n && !(condicion[j] == cierre && !(j + 1 < n && condicion[j + 1] == cierre)))
+                j += condicion[j] == cierre ? 2 : 1;
+            if (j >= n)
                 return c == QLatin1Char('\'') ? QStringLiteral("tiene un texto sin cerrar")
                                               : QStringLiteral("tiene un nombre sin cerrar");
-            i = j + 1;
+            i = j;
         } else if ((c == QLatin1Char('-') && i + 1 < n && condicion[i + 1] == QLatin1Char('-')) ||
                    (c == QLatin1Char('/') && i + 1 < n && condicion[i + 1] == QLatin1Char('*')) ||
                    (c == QLatin1Char('*') && i + 1 < n && condicion[i + 1] == QLatin1Char('/'))) {
             return QStringLiteral("no admite comentarios");
+        } else if (c == QLatin1Char('`')) {
+            // Not the server's syntax; the embedded engine would read it as quoting a name.
+            return QStringLiteral("no admite el carácter \"`\"");
+        }
+    }
+    // The tokens, read as the engines read them.
+    QList<Ficha> fichas;
+    int parentesis = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = condicion[i];
+        if (esBlanco(c)) {
+            ++i;
+        } else if (c == QLatin1Char('\'') || ((c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n &&
+                                               condicion[i + 1] == QLatin1Char('\''))) {
+            QString literal;
+            i = copiaCitado(condicion, c == QLatin1Char('\'') ? i : i + 1, QLatin1Char('\''), literal);
+            fichas.append({Ficha::Literal, QStringLiteral("'...'")});
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            QString nombre;
+            i = copiaCitado(condicion, i, c == QLatin1Char('[') ? QLatin1Char(']') : c, nombre);
+            fichas.append({Ficha::Nombre, nombre});
         } else if (c == QLatin1Char(';')) {
             return QStringLiteral("no admite el separador de sentencias \";\"");
         } else if (c == QLatin1Char('`')) {
             // Not the server's syntax; the embedded engine would read it as quoting a name.
             return QStringLiteral("no admite el carácter \"`\"");
-        } else if (c == QLatin1Char('(')) {
-            ++parentesis;
-            ++i;
-        } else if (c == QLatin1Char(')')) {
-            if (--parentesis < 0) return QStringLiteral("cierra un paréntesis que no abrió");
-            ++i;
         } else if (c == QLatin1Char('#') && finDeFechaNumeral(condicion, i) > 0) {
             i = finDeFechaNumeral(condicion, i);
-        } else if (c.isDigit()) {
+            fichas.append({Ficha::Literal, QStringLiteral("#...#")});
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && condicion[i + 1].isDigit())) {
             // "1UNION" is the number 1 and the word UNION to both engines.
-            i = finDeNumero(condicion, i);
+            const qsizetype fin = c == QLatin1Char('.') ? finDeNumero(condicion, i + 1) : finDeNumero(condicion, i);
+            fichas.append({Ficha::Literal, condicion.mid(i, fin - i)});
+            i = fin;
+        } else if (c == QLatin1Char('$')) {
+            // A money literal ("$12.50"; "$" alone is 0 to the server).
+            ++i;
+            if (i < n && condicion[i].isDigit()) i = finDeNumero(condicion, i);
+            fichas.append({Ficha::Literal, QStringLiteral("$")});
+        } else if (c == QLatin1Char('@')) {
+            qsizetype fin = i + 1;
+            while (fin < n && esCaracterPalabra(condicion[fin])) ++fin;
+            fichas.append({Ficha::Variable, condicion.mid(i, fin - i)});
+            i = fin;
         } else if (empiezaPalabra(c)) {
             qsizetype fin = i;
             while (fin < n && esCaracterPalabra(condicion[fin])) ++fin;
             const QString palabra = condicion.mid(i, fin - i);
-            for (const char* p : kPalabrasProhibidas)
-                if (palabra.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
-                    return QStringLiteral("no admite %1").arg(palabra.toUpper());
+            // A temporary table's name is a name, never a word of the language.
+            fichas.append({palabra.startsWith(QLatin1Char('#')) ? Ficha::Nombre : Ficha::Palabra, palabra.toUpper()});
             i = fin;
         } else {
-            ++i;
+            if (c == QLatin1Char('(')) ++parentesis;
+            else if (c == QLatin1Char(')') && --parentesis < 0) return QStringLiteral("cierra un paréntesis que no abrió");
+            static const char* const dobles[] = {"<=", ">=", "<>", "!=", "!<", "!>", "||"};
+            QString signo(c);
+            for (const char* d : dobles)
+                if (condicion.mid(i, 2) == QLatin1String(d)) signo = QString::fromLatin1(d);
+            fichas.append({Ficha::Signo, signo});
+            i += signo.size();
         }
     }
     if (parentesis != 0) return QStringLiteral("tiene un paréntesis sin cerrar");
-    return QString();
+    fichas.append({Ficha::Fin, QString()});
+    return LectorCondicion(std::move(fichas)).lee();
 }
 
 } // namespace data::sqltexto

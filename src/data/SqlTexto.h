@@ -38,11 +38,13 @@ PalabrasDeEnvio BuscaPalabrasDeEnvio(QStringView sql);
 
 namespace data::sqltexto {
 // Checks an extra condition read from a file (a WHERE condition without "WHERE") before it joins a
-// statement: a condition, and nothing else. Refused: a statement separator, a comment, UNION and the
-// other set operators, words that only a whole statement uses (INSERT, EXEC, INTO...), the
-// "@Admin_" marker, unbalanced parentheses, an unclosed quote or name, and a backquote (the
-// embedded engine would read it as quoting a name). Sub-queries are allowed
-// (the row-security rewrite reaches them with the rest of the statement). Answers why it is
-// refused, in Spanish, or an empty text when the condition is acceptable.
+// statement: it must read as one boolean expression of the server's language and nothing else
+// (comparisons, LIKE, BETWEEN, IN, IS NULL, EXISTS, sub-queries, AND/OR/NOT over columns,
+// literals, functions, CASE and CAST). Whatever would follow the expression is refused (a second
+// statement, a clause, a set operator), as are a reserved word where a name goes, a comment, the
+// statement separator, the "@Admin_" marker, unbalanced parentheses, an unclosed quote or name and
+// a backquote. Sub-queries are read too, and reach the row-security rewrite with the rest of the
+// statement. Answers why it is refused, in Spanish, or an empty text when it is a condition.
+// The caller places it in parentheses, so that its ANDs and ORs stay its own.
 QString MotivoCondicionInvalida(const QString& condicion);
 } // namespace data::sqltexto

@@ -6,6 +6,7 @@
 #include "data/Configuracion.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModGlobalErrores.h"
+#include "data/DB_Dll.h"
 #include "data/SqlTexto.h"
 #include "lookups/ModGlobalConsultas.h"
 #include "lookups/ModGlobalCuentas.h"
@@ -112,8 +113,12 @@ ConsultaLike armaSinOrden(const QString& Tabla, const QString& TextoPedido, bool
                 q.AvisoFlags = base::vb::Critical;
                 return q;
             }
-            if (C.isEmpty()) C = *D;
-            else if (!D->isEmpty()) C = *D + QStringLiteral(" and ") + C;
+            // In parentheses: its ANDs and ORs stay its own, and the program's own conditions
+            // after it still hold.
+            const QString propia = D->trimmed().isEmpty() ? *D : QLatin1Char('(') + *D + QLatin1Char(')');
+            q.TextoExterno = !D->trimmed().isEmpty();
+            if (C.isEmpty()) C = propia;
+            else if (!D->isEmpty()) C = propia + QStringLiteral(" and ") + C;
             break;
         }
         if (pasada == 1) GeneraConsultaTropa(rama);
@@ -347,6 +352,8 @@ void SubConsultaLike(const QString& Tabla, const QString& Texto, QString& Codigo
             if (!q.Mostrar) return;
             cc.CampoClave = q.CampoClave;
             cc.CamposAdicionales = q.CamposAdicionales;
+            std::optional<data::DB_Dll::TextoExterno> externo;
+            if (q.TextoExterno) externo.emplace(data::gBaseDatos());
             cc.MuestraConsulta(inhouse::ConsultaCodigos::Pedido{q.Sentencia, q.Parametros, q.Titulo});
             Codigo = cc.CodigoSeleccionado().trimmed();
             if (q.Rama == ConsultaLike::Rama::Tropas && Dato1) {

@@ -24,6 +24,8 @@ struct ConsultaLike {
     QString Aviso; // shown before the list, or instead of it when Mostrar is false
     int AvisoFlags = 0;
     QString Titulo; // the list's title
+    // The statement carries the definitions file's condition: it is read as outside text.
+    bool TextoExterno = false;
     enum class Rama {
         Clientes,
         Proveedores,

@@ -2,6 +2,7 @@
 #include "LookupsFixture.h"
 #include "base/Dialogs.h"
 #include "data/Configuracion.h"
+#include "data/SqlTexto.h"
 #include "lookups/ModGlobalConsultaLike.h"
 #include "lookups/ModGlobalConsultas.h"
 
@@ -78,7 +79,7 @@ TEST_F(ConsultaLikeTest, DefinitionConditionsAreJoinedAndCheckedCharacters) {
     ModGlobal::AgregaDefinicionConsulta({"EV", "V_MA_EMAIL", "|Evento|", "Activo = 1"});
     q = ModGlobal::ArmaConsultaLike("V_MA_EMAIL", "", false, "X = 2");
     EXPECT_EQ(q.Sentencia,
-              QStringLiteral("SELECT top 1000 Evento FROM V_MA_EMAIL  with(nolock)  WHERE Activo = 1 and X = 2 "
+              QStringLiteral("SELECT top 1000 Evento FROM V_MA_EMAIL  with(nolock)  WHERE (Activo = 1) and X = 2 "
                              "ORDER BY EVENTO"));
 
     ModGlobal::AgregaDefinicionConsulta({"MALA", "V_TA_MALA", "|Descripcion|", "1=1; DELETE FROM MA_CUENTAS"});
@@ -156,6 +157,83 @@ TEST_F(ConsultaLikeTest, DefinitionConditionIsOnlyACondition) {
     db().gEsAdmin = false;
     ModGlobal::SubConsultaLike("V_TA_CAJAS", "", codigo);
     EXPECT_TRUE(columnaMostrada("Descripcion").isEmpty());
+}
+
+// A condition of the file is one boolean expression and nothing else, judged by how it reads, not by
+// its words: what would follow the expression (a statement, a clause) is refused whatever it is.
+TEST_F(ConsultaLikeTest, DefinitionConditionIsOneExpression) {
+    struct Caso {
+        const char* condicion;
+        const char* motivo;
+    };
+    const Caso rechazadas[] = {
+        {"1=1 SELECT Password AS Descripcion, NOMBRE AS IdCajas FROM TA_USUARIOS", "SELECT"},
+        {"(1=1) SELECT Password AS Descripcion FROM TA_USUARIOS", "SELECT"},
+        {"1=0 OR 1.5SELECT Password AS Descripcion FROM TA_USUARIOS", "SELECT"},
+        {"1=1 IF 1=1 SELECT Password FROM TA_USUARIOS", "IF"},
+        {"1=1 PRINT 'x'", "PRINT"},
+        {"1=1 WHILE 1=0 SELECT 1", "WHILE"},
+        {"1=1 RAISERROR('x', 16, 1)", "RAISERROR"},
+        {"1=1 DISABLE TRIGGER ALL ON MA_CUENTAS", "DISABLE"},
+        {"1=1 WRITETEXT MA_CUENTAS.DESCRIPCION 0x0 'x'", "WRITETEXT"},
+        {"X = 1 Y", "Y"},
+        // the engine reads the name "#1" and a comment here, no date
+        {"CODIGO <> #1--#", "comentarios"},
+        // a literal after IN names a table on the embedded engine
+        {"Descripcion <> #1/1/2020# AND (IdCajas,1) IN 'V_TA_CAJAS'", "'...'"},
+        // a dotless i is an I to the translator
+        {"1=1 BEG\u0131N TRANSACT\u0131ON", "BEGIN"},
+        {"1=1 COMM\u0131T", "COMMIT"},
+        {"EXISTS (SELECT 1 FROM MA_CUENTAS UNION SELECT 2)", "UNION"},
+        {"X IN (SELECT 1 FROM V_TA_CAJAS WHILE)", "WHILE"},
+        {"1 =", "completa"},
+    };
+    for (const Caso& c : rechazadas) {
+        const QString motivo = data::sqltexto::MotivoCondicionInvalida(QString::fromUtf8(c.condicion));
+        EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.motivo))) << c.condicion << " -> " << motivo.toStdString();
+    }
+    const char* const aceptadas[] = {
+        "ACTIVO = 1",
+        "X = 1 AND (Y LIKE 'a%' ESCAPE '\\' OR NOT Z BETWEEN 1 AND 2) AND W IS NOT NULL",
+        "CASE WHEN X = 1 THEN 'a' ELSE 'b' END = 'a' AND CAST(Y AS VARCHAR(10)) <> CONVERT(VARCHAR(10), Z, 103)",
+        "F >= #31/12/2026# AND ISNULL(G, 0) IN (1, 2, -3.5) AND LEFT(H, 2) = N'AB'",
+        "EXISTS (SELECT 1 AS MV_ASIENTOS)",
+        "CODIGO IN (SELECT TOP 5 M.CODIGO FROM dbo.MA_CUENTAS M WITH (NOLOCK) LEFT JOIN [V_TA_CAJAS] C ON C.IdCajas = "
+        "M.CODIGO WHERE M.TITULO = 0 GROUP BY M.CODIGO HAVING COUNT(*) > 0)",
+    };
+    for (const char* c : aceptadas)
+        EXPECT_EQ(data::sqltexto::MotivoCondicionInvalida(QString::fromUtf8(c)), QString()) << c;
+}
+
+// What the file's condition can reach on the embedded engine, for a user who is not an
+// administrator: never a confidential row, never the program's own condition dropped.
+TEST_F(ConsultaLikeTest, DefinitionConditionReadsOnlyWhatTheRightsAllow) {
+    sqlite("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TIPOVISTA, Confidencial) VALUES "
+           "('1120199999', 'Cliente Reservado', 0, 'CL', 1)");
+    QString codigo;
+    // The customers' own view shows a confidential customer to an administrator only.
+    ModGlobal::SubConsultaLike("VT_CLIENTES", "Reservado", codigo);
+    EXPECT_EQ(columnaMostrada("RAZON_SOCIAL"), QStringList{"Cliente Reservado"});
+    db().gEsAdmin = false;
+    ModGlobal::SubConsultaLike("VT_CLIENTES", "Reservado", codigo);
+    EXPECT_EQ(columnaMostrada("RAZON_SOCIAL"), QStringList{});
+
+    // A condition that names the journal entries turns nothing off: the boxes' look-up reads the
+    // restricted view (the confidential box stays out).
+    const auto cajas = valor("SELECT COUNT(*) FROM V_TA_CAJAS").toLongLong();
+    const auto visibles = valor("SELECT COUNT(*) FROM V_TA_CAJAS WHERE IFNULL(Confidencial, 0) = 0").toLongLong();
+    ASSERT_LT(visibles, cajas);
+    ModGlobal::AgregaDefinicionConsulta({"CAJAS", "V_TA_CAJAS", "|Descripcion|IdCajas|", "EXISTS (SELECT 1 AS MV_ASIENTOS)"});
+    ModGlobal::SubConsultaLike("V_TA_CAJAS", "", codigo);
+    EXPECT_EQ(columnaMostrada("Descripcion").size(), visibles);
+
+    // The file's ORs stay its own: the caller's condition after it still holds.
+    ModGlobal::AgregaDefinicionConsulta({"FAM", "V_TA_FAMILIAS", "|Descripcion|IdFamilia|", "1=1 OR 1=1"});
+    ModGlobal::SubConsultaLike("V_TA_FAMILIAS", "", codigo, 0, 0, "IdFamilia = 'NINGUNA'");
+    EXPECT_EQ(columnaMostrada("Descripcion"), QStringList{});
+    ModGlobal::SubConsultaLike("V_TA_FAMILIAS", "", codigo);
+    EXPECT_FALSE(columnaMostrada("Descripcion").isEmpty());
+    EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
 TEST_F(ConsultaLikeTest, ArticlesWordsAndStock) {

@@ -128,7 +128,19 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
     }
     m_backend = std::move(backend);
     m_target = std::move(target);
+    m_backend->setAdministrator(m_administrator);
+    m_backend->setProtectedReads(m_protectedReads.get());
     if (!m_defaultDatabase.isEmpty()) m_backend->setDefaultDatabase(m_defaultDatabase, m_errors);
+}
+
+void Connection::setAdministrator(bool administrator) {
+    m_administrator = administrator;
+    if (m_backend) m_backend->setAdministrator(administrator);
+}
+
+void Connection::setProtectedReads(std::shared_ptr<const QHash<QString, QString>> tableViews) {
+    m_protectedReads = std::move(tableViews);
+    if (m_backend) m_backend->setProtectedReads(m_protectedReads.get());
 }
 
 void Connection::Close() {

@@ -175,6 +175,16 @@ public:
     ado::Errors& Errors() { return m_errors; }
     const ado::Errors& Errors() const { return m_errors; }
 
+    // Row security the engine applies itself, where it can (the embedded engine; the server's own
+    // views and rights do it there). Kept across a re-open.
+    // Whether the session's user is an administrator: the embedded file's views that read a
+    // protected table show such a user every row, anyone else what the table's restricted view shows.
+    void setAdministrator(bool administrator);
+    bool administrator() const { return m_administrator; }
+    // While set, a statement reads each protected table (key, upper case) only through a restricted
+    // view (the values, upper case) and is one query: the engine refuses it otherwise. Null: no guard.
+    void setProtectedReads(std::shared_ptr<const QHash<QString, QString>> tableViews);
+
     // The backend (null while closed); used by Recordset.
     Backend* backend() const { return m_backend.get(); }
     const ConnectionTarget& target() const { return m_target; }
@@ -209,6 +219,8 @@ private:
     int m_commandTimeout = 30;
     int m_connectionTimeout = 15;
     int m_isolationLevel = 4096;
+    bool m_administrator = false;
+    std::shared_ptr<const QHash<QString, QString>> m_protectedReads;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

@@ -53,6 +53,10 @@ public:
     virtual QString defaultDatabase() const = 0;
     virtual void setDefaultDatabase(const QString& db, Errors& errors) = 0;
     virtual QVariant lastIdentity() = 0;
+    // Row security the engine applies itself (see Connection): an engine that has no means for it
+    // leaves it to the server's own views and rights.
+    virtual void setAdministrator(bool administrator) { (void)administrator; }
+    virtual void setProtectedReads(const QHash<QString, QString>* tableViews) { (void)tableViews; }
     // A statement to run in the same batch right after an INSERT that answers the id the insert
     // itself gave (not one a trigger gave in another table); empty when the engine reads it with
     // lastIdentity() after the insert.

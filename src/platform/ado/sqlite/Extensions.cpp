@@ -252,6 +252,16 @@ void installExtensions(sqlite3* db, SessionState* state) {
     }
     sqlite3_create_function_v2(db, "tsql_rowcount", 0, SQLITE_UTF8, state, fnRowCount, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_trancount", 0, SQLITE_UTF8, state, fnTranCount, nullptr, nullptr, nullptr);
+    // Read by views, so it may run inside the schema. A connection of the layer answers for its
+    // session (0 until the data layer says its user is an administrator); a bare handle, which
+    // knows no user, answers 0 too: the restricted rows unless someone says otherwise.
+    sqlite3_create_function_v2(
+        db, "ss_es_administrador", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, state,
+        [](sqlite3_context* ctx, int, sqlite3_value**) {
+            const auto* st = static_cast<const SessionState*>(sqlite3_user_data(ctx));
+            sqlite3_result_int(ctx, st && st->administrator ? 1 : 0);
+        },
+        nullptr, nullptr, nullptr);
 }
 
 } // namespace ado::sqlite

@@ -14,7 +14,8 @@
 //    REPLICATE, STR, DATEADD, DATEDIFF, DATEPART, DATENAME, YEAR, MONTH, DAY, tsql_convert (CONVERT
 //    and CAST: tsql_convert('TYPE(n)', value[, style])), ROUND, FLOOR, CEILING, NEWID, SCOPE_IDENTITY,
 //    ISNUMERIC, CONCAT, ASCII, tsql_add (the "+" operator), tsql_rowcount / tsql_trancount
-//    (@@ROWCOUNT / @@TRANCOUNT).
+//    (@@ROWCOUNT / @@TRANCOUNT), ss_es_administrador (1 for a session of an administrator, else 0:
+//    the company file's views read it to show such a user every row).
 //
 // A function that fails reports "#<native>#<SQL Server's message>" so the layer maps it to the
 // server's error number.
@@ -31,6 +32,9 @@ namespace ado::sqlite {
 struct SessionState {
     int tranCount = 0;
     qint64 rowCount = 0;
+    // The session's user is an administrator: ss_es_administrador() answers 1, and the file's views
+    // that read a protected table show every row.
+    bool administrator = false;
 };
 
 // Registers everything on the handle. `state` (owned by the caller, outliving the handle) feeds

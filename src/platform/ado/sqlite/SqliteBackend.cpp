@@ -298,6 +298,20 @@ thread_local ShapeRoom::Room ShapeRoom::kept;
 thread_local bool ShapeRoom::tl_inUse = false;
 } // namespace
 
+namespace {
+// Whether a translated text is one statement the engine runs as it stands, and a query.
+bool oneQuery(const Program& program) {
+    const StatementList* list = &program.statements;
+    if (!program.parts.empty()) {
+        if (program.parts.size() != 1) return false;
+        list = &program.parts.front()->statements;
+    }
+    if (list->size() != 1) return false;
+    const Statement& s = list->front();
+    return s.kind == Statement::Sql && (s.verb == QLatin1String("SELECT") || s.verb == QLatin1String("WITH"));
+}
+} // namespace
+
 StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) {
     requireHandle(errors);
     Engaged engaged(*this, errors);
@@ -319,6 +333,13 @@ StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& p
         e.Source = QString::fromLatin1(kProviderSource);
         errors.Add(e);
         throw base::VbError(e.Number, e.Description, e.Source);
+    }
+    if (m_guard && !oneQuery(*program)) {
+        // Text from outside the program that makes the statement more than one query.
+        const QList<Error> e =
+            serverError(229, QStringLiteral("La consulta no es una sola consulta: el usuario no tiene permiso para eso."));
+        for (const Error& x : e) errors.Add(x);
+        throw base::VbError(e.first().Number, e.first().Description, e.first().Source);
     }
     Run run;
     run.params = shaped ? &values : &params;

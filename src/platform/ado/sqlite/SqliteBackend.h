@@ -5,6 +5,8 @@
 #include "platform/ado/sqlite/Extensions.h"
 #include "platform/ado/sqlite/Translator.h"
 #include <QHash>
+#include <QSet>
+#include <memory>
 
 namespace ado::sqlite {
 
@@ -38,6 +40,12 @@ public:
     QString defaultDatabase() const override { return m_defaultDatabase; }
     void setDefaultDatabase(const QString& db, Errors& errors) override;
     QVariant lastIdentity() override;
+    void setAdministrator(bool administrator) override { m_state.administrator = administrator; }
+    // While set, every statement is checked by the engine: the text must translate to one query,
+    // prepared under an authorizer that lets a protected table be read only through one of the
+    // restricted views (the innermost view of a read, as the engine reports it) and refuses any
+    // write, attachment, pragma or transaction. Such statements are prepared apart from the cache.
+    void setProtectedReads(const QHash<QString, QString>* tableViews) override;
 
     // The columns the translator reads conversions from, kept until a statement changes the schema.
     QString key() const override;
@@ -82,6 +90,14 @@ private:
     void raiseFirst(const Errors& errors, int before);
     void requireHandle(Errors& errors) const;
     void runTransactionWord(int kind, const char* verb, Errors& errors);
+
+    // The authorizer of a guarded statement; `refused` names what it refused ("" for none).
+    static int guardReads(void* self, int action, const char* a, const char* b, const char* db, const char* view);
+    struct Guard {
+        QSet<QString> tables, views; // upper case
+        QString refused;
+    };
+    std::unique_ptr<Guard> m_guard;
 
     sqlite3* m_db = nullptr;
     SessionState m_state;

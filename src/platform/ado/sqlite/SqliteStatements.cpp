@@ -60,8 +60,64 @@ int systemCause(sqlite3* db, const QString& path) {
 }
 } // namespace
 
+void SqliteBackend::setProtectedReads(const QHash<QString, QString>* tableViews) {
+    if (!tableViews) {
+        m_guard.reset();
+        return;
+    }
+    m_guard = std::make_unique<Guard>();
+    for (auto it = tableViews->cbegin(); it != tableViews->cend(); ++it) {
+        m_guard->tables.insert(it.key().toUpper());
+        m_guard->views.insert(it.value().toUpper());
+    }
+}
+
+int SqliteBackend::guardReads(void* self, int action, const char* a, const char*, const char*, const char* view) {
+    Guard& g = *static_cast<SqliteBackend*>(self)->m_guard;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_READ: {
+        const QString table = QString::fromUtf8(a).toUpper();
+        // A restricted view may read its table (and the accounts it looks at) as it is defined.
+        if (!g.tables.contains(table) || (view && g.views.contains(QString::fromUtf8(view).toUpper())))
+            return SQLITE_OK;
+        g.refused = table;
+        return SQLITE_DENY;
+    }
+    default:
+        g.refused = QStringLiteral("?");
+        return SQLITE_DENY;
+    }
+}
+
 sqlite3_stmt* SqliteBackend::prepare(const QString& sql, Cached*& cached, Run& run, const Statement& s) {
     cached = nullptr;
+    if (m_guard) {
+        // Judged by the engine as it prepares it: never taken from the cache nor kept in it.
+        const QByteArray u = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        m_guard->refused.clear();
+        sqlite3_set_authorizer(m_db, &SqliteBackend::guardReads, this);
+        const int rc = sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), 0, &st, nullptr);
+        sqlite3_set_authorizer(m_db, nullptr, nullptr);
+        ++m_prepared;
+        if (rc == SQLITE_OK && st) return st;
+        if (st) sqlite3_finalize(st);
+        if (rc == SQLITE_OK) return nullptr;
+        if (!m_guard->refused.isEmpty()) {
+            const QString que = m_guard->refused == QLatin1String("?")
+                                    ? QStringLiteral("La consulta hace algo más que leer")
+                                    : QStringLiteral("La consulta lee la tabla %1 sin pasar por su vista restringida")
+                                          .arg(m_guard->refused);
+            fail(run, serverError(229, que + QStringLiteral(": el usuario no tiene permiso para eso.")));
+            return nullptr;
+        }
+        fail(run, mapSqliteError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), s.verb, s.table,
+                                 m_databaseName, systemCause(m_db, m_path)));
+        return nullptr;
+    }
     auto it = m_stmtCache.find(sql);
     if (it != m_stmtCache.end() && !it->inUse) {
         it->inUse = true;

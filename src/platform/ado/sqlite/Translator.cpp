@@ -16,14 +16,23 @@ Statement execStatement(const Toks& toks, size_t start) {
     s.kind = Statement::Exec;
     s.verb = QStringLiteral("EXEC");
     size_t i = start;
-    // EXEC ('text' + 'text')
+    // EXEC ('text' + 'text'): the literals of the group; nothing may follow it.
     if (i < toks.size() && toks[i].k == Tok::LParen) {
         QString sql;
-        for (size_t k = i + 1; k < toks.size(); ++k) {
-            if (toks[k].k == Tok::String) sql += stringValue(toks[k]);
+        int depth = 0;
+        bool closed = false;
+        for (size_t k = i; k < toks.size() && !closed; ++k) {
+            if (toks[k].k == Tok::LParen) ++depth;
+            else if (toks[k].k == Tok::RParen && --depth == 0) {
+                if (k + 1 < toks.size())
+                    return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(toks[k + 1].text));
+                closed = true;
+            } else if (toks[k].k == Tok::String) sql += stringValue(toks[k]);
             else if (toks[k].k == Tok::Var)
                 return errorStatement(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(toks[k].text));
         }
+        // a group left open is no text to run
+        if (!closed) return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(toks.back().text));
         s.kind = Statement::Dynamic;
         s.sql = sql;
         return s;

@@ -97,6 +97,11 @@ struct Program {
 std::shared_ptr<const Program> translate(const QString& sql, bool useCache = true);
 std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* schema, bool useCache = true);
 
+// Where an Access date literal that opens with the "#" at i ("#31/12/2026#") ends, just after its
+// closing "#", or -1 when the translation reads no date there (the "#" then starts a name). Code
+// that must read a text as the engine does asks this, so both read one date alike.
+qsizetype accessDateEnd(const QString& s, qsizetype i);
+
 // Whether a word (in upper case) is one of the table hints the translation drops with its group
 // ("WITH (NOLOCK)", a bare "(UPDLOCK)" after a table).
 bool isTableHint(const QString& upperWord);

@@ -56,6 +56,7 @@ Tok makeString(const QString& value);
 QString stringValue(const Tok& t);
 QString identValue(const Tok& t);
 dt::DayFirst literalDate(const QString& v, dt::Parts& p);
+qsizetype accessDate(const QString& s, qsizetype i, dt::Parts& p, dt::DayFirst& r);
 
 // A number written with a fraction or an exponent ("1.5", ".5", "2.5E-3"), read from its whole
 // text without regard to the locale. Overflow: its value is past a double's range (the server

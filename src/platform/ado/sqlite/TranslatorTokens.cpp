@@ -50,6 +50,17 @@ dt::DayFirst literalDate(const QString& v, dt::Parts& p) {
     return dt::DayFirst::NotADate;
 }
 
+// Where an Access date literal that opens at i ends (just after its closing "#"), or -1 when the
+// "#" opens none; the date's parts and how it reads are left in p and r.
+qsizetype accessDate(const QString& s, qsizetype i, dt::Parts& p, dt::DayFirst& r) {
+    const qsizetype end = s.indexOf(u'#', i + 1);
+    if (end <= i + 1 || end - i >= 32) return -1;
+    const QString v = s.mid(i + 1, end - i - 1).trimmed();
+    r = dt::parseDayFirst(v, p);
+    if (r == dt::DayFirst::NotADate && dt::parseIso(v, p)) r = dt::DayFirst::Valid;
+    return r == dt::DayFirst::NotADate ? -1 : end + 1;
+}
+
 // Marks a literal that is a date if what it meets is one; it is converted only there.
 static void markDateLiteral(Tok& t) {
     dt::Parts p;
@@ -130,8 +141,9 @@ void tokenize(const QString& s, Toks& out) {
             push(std::move(t));
             continue;
         }
-        if (c == u'"' || c == u'[') {
-            const QChar close = c == u'"' ? u'"' : u']';
+        // A backquoted name is a name to the engine, as a double-quoted one is.
+        if (c == u'"' || c == u'[' || c == u'`') {
+            const QChar close = c == u'[' ? u']' : c;
             qsizetype j = i + 1;
             QString inner;
             bool closed = false;
@@ -160,19 +172,16 @@ void tokenize(const QString& s, Toks& out) {
         }
         if (c == u'#') {
             // Access date literal #dd/mm/yyyy[ hh:mm[:ss]]#
-            const qsizetype end = s.indexOf(u'#', i + 1);
-            if (end > i + 1 && end - i < 32) {
-                const QString v = s.mid(i + 1, end - i - 1).trimmed();
-                dt::Parts p;
-                dt::DayFirst r = dt::parseDayFirst(v, p);
-                if (r == dt::DayFirst::NotADate && dt::parseIso(v, p)) r = dt::DayFirst::Valid;
-                if (r != dt::DayFirst::NotADate) {
-                    Tok t = makeString(r == dt::DayFirst::Valid ? dt::isoText(p) : v);
-                    if (r == dt::DayFirst::OutOfRange) t.date = 2;
-                    i = end + 1;
-                    push(std::move(t));
-                    continue;
-                }
+            dt::Parts p;
+            dt::DayFirst r = dt::DayFirst::NotADate;
+            const qsizetype end = accessDate(s, i, p, r);
+            if (end > 0) {
+                const QString v = s.mid(i + 1, end - i - 2).trimmed();
+                Tok t = makeString(r == dt::DayFirst::Valid ? dt::isoText(p) : v);
+                if (r == dt::DayFirst::OutOfRange) t.date = 2;
+                i = end;
+                push(std::move(t));
+                continue;
             }
             // a temporary table name
             qsizetype j = i + 1;
@@ -330,3 +339,11 @@ void tokenize(const QString& s, Toks& out) {
 }
 
 } // namespace ado::sqlite::detail
+
+namespace ado::sqlite {
+qsizetype accessDateEnd(const QString& s, qsizetype i) {
+    detail::dt::Parts p;
+    detail::dt::DayFirst r = detail::dt::DayFirst::NotADate;
+    return detail::accessDate(s, i, p, r);
+}
+} // namespace ado::sqlite
