@@ -354,6 +354,7 @@ void DB_Dll::DecideAdministrador(bool MuestraError) {
     if (!gBaseDatos().ExisteTablaDB(QStringLiteral("TA_USUARIOS"))) return;
     if (!MuestraError) {
         gEsAdmin = true;
+        gCnn->setAdministrator(true);
         return;
     }
     const QVariant v = DatosTabla(QStringLiteral("ta_usuarios"), sesion().gUsuarioSistema, QStringLiteral("Administrador"),

@@ -306,7 +306,9 @@ TEST_F(SaldosTest, EveryLoadPathChecksTheUsersRight) {
     auto& p = pagina(*w);
     p.OptLista->setChecked(true);
     muestraSaldos(*w);
-    EXPECT_EQ(codigos(*w).size(), 3);
+    // The confidential customer (1120100003) is not among a user's balances who is not an
+    // administrator: the balances' view reads the accounts through their restricted view.
+    EXPECT_EQ(codigos(*w), (QStringList{"1120100001", "1120100002"}));
     // Suppliers chosen without the purchases right.
     w->Saldos().OptClientes[1]->setChecked(true);
     p.CmdBuscaSaldos_Click();

@@ -19,6 +19,9 @@ std::unique_ptr<QApplication> CreaAplicacion(int& argc, char** argv);
 inline QObject* ManoDelOperador() {
     static QObject* mano = [] {
         auto* o = new QObject; // lives as long as the test program
+        // A test thread may be the first to ask for it: its calls are still run by the window
+        // thread's loop, where the operator's input arrives.
+        if (QCoreApplication::instance()) o->moveToThread(QCoreApplication::instance()->thread());
         static const base::Compuerta::Admite admitida(o);
         return o;
     }();
