@@ -17,6 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include "support/FallasArchivo.h"
+#include "support/OtroPuesto.h"
+#include "schema/Procedures.h"
+#include "base/Clock.h"
+#include "platform/ado/sqlite/Extensions.h"
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -485,4 +489,29 @@ TEST_F(FrmMainTest, StartUpStylesEachControlOnce) {
                                                  QStringLiteral("2")));
         }
     }
+}
+
+// Two workstations start on the same day: this one's start-up found no slots for the day and calls
+// the procedure that makes them; the other one makes them just before that procedure takes its write
+// lock. Each time of the day is stored once.
+TEST_F(FrmMainTest, TwoWorkstationsStartingOnTheSameDayStoreEachSlotOnce) {
+    const QDate hoy = base::Clock::serverNow().date();
+    const QString delDia = QStringLiteral("NOMBREAGENDA = 'QUORVEL' AND FECHA >= '%1' AND FECHA < '%2'")
+                               .arg(hoy.toString(Qt::ISODate), hoy.addDays(1).toString(Qt::ISODate));
+    ASSERT_EQ(cuenta(QStringLiteral("MV_AGENDA"), delDia), 0);
+    std::unique_ptr<testsupport::OtroPuesto> otro;
+    data::DB_Dll::setAbreConexion([&](ado::Connection& c, const QString& texto) {
+        c.Open(texto, QString(), QString(), -1);
+        if (otro) return;
+        otro = std::make_unique<testsupport::OtroPuesto>(
+            ado::sqlite::nativeHandle(c), QStringLiteral("BEGIN IMMEDIATE"),
+            [&] { schema::CrearAgenda(dbs->company(), {hoy, 30}); }, QStringLiteral("MV_Agenda WHERE FECHA"));
+    });
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    data::DB_Dll::setAbreConexion(nullptr);
+    ASSERT_TRUE(otro && otro->actuo());
+    otro.reset();
+    const qint64 franjas = cuenta(QStringLiteral("MV_AGENDA"), delDia);
+    EXPECT_GT(franjas, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(DISTINCT FECHA) FROM MV_AGENDA WHERE ") + delDia).toLongLong(), franjas);
 }

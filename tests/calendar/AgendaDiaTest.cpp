@@ -30,7 +30,19 @@ class AgendaDiaTest : public testsupport::BaseEmpresaFixture {
 protected:
     void SetUp() override {
         BaseEmpresaFixture::SetUp();
-        dbs = std::make_unique<schema::TestDatabases>();
+        ASSERT_NO_FATAL_FAILURE(abre(schema::TestDatabases::Options()));
+    }
+    // The company file on disk, where another workstation's connection shares nothing with this
+    // one's but the file and its locks (in memory, the two share one cache and its mutex).
+    void abreEnArchivo() {
+        schema::TestDatabases::Options o;
+        o.storage = schema::TestDatabases::Storage::DataFolder;
+        data::resetBasesDeDatos();
+        dbs.reset();
+        ASSERT_NO_FATAL_FAILURE(abre(o));
+    }
+    void abre(const schema::TestDatabases::Options& o) {
+        dbs = std::make_unique<schema::TestDatabases>(o);
         ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("MGOMEZ")));
         calendar::resetEstadoAgenda();
         calendar::resetAgendaDia();
@@ -131,6 +143,21 @@ TEST_F(AgendaDiaTest, RunningTheProcedureAgainAddsNoSlotAndKeepsTheTexts) {
                         "SELECT MENSAJE FROM MV_AGENDA WHERE NOMBREAGENDA = 'MGOMEZ' AND FECHA = '2026-03-05 10:00:00'"))
                   .toString(),
               QStringLiteral("Visita"));
+}
+
+// Two workstations open the same day at once: the other one creates the day's slots just before
+// this one's procedure takes its write lock. Each slot is stored once and the grid shows each time
+// once.
+TEST_F(AgendaDiaTest, TwoWorkstationsOpeningTheSameDayStoreEachSlotOnce) {
+    ASSERT_NO_FATAL_FAILURE(abreEnArchivo());
+    testsupport::OtroPuesto otro(QStringLiteral("BEGIN"), [&] {
+        schema::CrearAgenda(dbs->company(), {kDia, 30, QStringLiteral("MGOMEZ")});
+    });
+    agenda().CargarDia(entrada(1));
+    ASSERT_TRUE(otro.actuo());
+    EXPECT_EQ(franjas(QStringLiteral("MGOMEZ")), 18);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(DISTINCT FECHA) FROM MV_AGENDA WHERE NOMBREAGENDA = 'MGOMEZ'")).toInt(), 18);
+    ASSERT_EQ(grilla().rowCount(), 18);
 }
 
 // A day that an earlier race between two workstations left with every slot twice still opens:

@@ -338,6 +338,30 @@ TEST_F(CargaComprobante, CargarNoCambiaLaBaseSalvoLaCorreccionDeLaSucursal9999) 
         "0|100");
 }
 
+// Another workstation changes the note's quantity just before the correction takes its write lock:
+// the line's total is computed from the quantity stored then, read inside the correction's
+// transaction, not from one read before it. The company is on disk, so that the other
+// workstation's connection shares only the file and its locks with this one.
+TEST_F(CargaComprobante, LaCorreccionDeLaNotaLeeLaCantidadDentroDeSuTransaccion) {
+    ASSERT_NO_FATAL_FAILURE(abre(schema::TestDatabases::Storage::DataFolder));
+    tipo("NP", "VENTAS");
+    cabecera("NP", "999900000071X", 0);
+    articulo("NP", "999900000071X", "ART1", 2);
+    sqlite("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, IMPUESTOS) VALUES ('ART1', 'A', 'UN', 5)");
+    configura("PreciosFinales", "SI");
+    configura("CONDIVA", "1");
+    testsupport::OtroPuesto otro(QStringLiteral("BEGIN"), [&] {
+        sqlite("UPDATE V_MV_CPTEINSUMOS SET CANTIDAD = 3 WHERE IDCOMPROBANTE = '999900000071X'");
+    });
+    OpcionesCarga o;
+    ASSERT_TRUE(carga("NP", "999900000071X", o));
+    ASSERT_TRUE(otro.actuo());
+    EXPECT_EQ(valor("SELECT CANTIDAD || '|' || IMPUESTOS || '|' || IMPORTE || '|' || TOTAL FROM V_MV_CPTEINSUMOS WHERE "
+                    "IDCOMPROBANTE = '999900000071X'")
+                  .toString(),
+              "3|5|121|363");
+}
+
 TEST_F(CargaComprobante, AjustesDelObjetoYConsulta) {
     struct Caso {
         const char* valor;

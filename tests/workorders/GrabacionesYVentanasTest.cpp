@@ -81,8 +81,9 @@ const Escritor kEscritores[] = {
     {"app/frmMain.cpp", "frmMain::InicializaPrincipal", A,
      "the start-up's day slots of the group agenda (EXEC QZ_CREARAGENDA): only the missing times, read inside the "
      "procedure's own write",
+     "FrmMainTest.TwoWorkstationsStartingOnTheSameDayStoreEachSlotOnce;"
      "AgendaDiaTest.ADayDoubledByAnEarlierRaceStillOpensAsStored;ProceduresTest.CrearAgendaCreatesTheDaySlotsOnceAndKeepsTheirTexts",
-     "two workstations opening the same day at once (the other one acting from a thread of its own)"},
+     ""},
     {"app/frmMain.cpp", "frmMain::TimerNotificacion_Timer", M,
      "a notification the user was shown, removed in the statistics database (exec sp_InsertaNovedad 'B')", "", ""},
     {"app/frmMain.cpp", "frmMain::marcaPresencia", M, "the user's ONLINE mark in TA_USUARIOS",
@@ -91,9 +92,10 @@ const Escritor kEscritores[] = {
     {"calendar/AgendaDia.cpp", "AgendaDia::CargarDia", A,
      "the day's slots of the chosen agenda (EXEC QZ_CREARAGENDA): only the missing times, read inside the "
      "procedure's own write",
+     "AgendaDiaTest.TwoWorkstationsOpeningTheSameDayStoreEachSlotOnce;"
      "AgendaDiaTest.ADayDoubledByAnEarlierRaceStillOpensAsStored;"
      "AgendaDiaTest.RunningTheProcedureAgainAddsNoSlotAndKeepsTheTexts",
-     "two workstations opening the same day at once (the other one acting from a thread of its own)"},
+     ""},
     {"calendar/AgendaDia.cpp", "GuardaTextoSlot", C, "the day grid's slot text typed in the cell",
      "AgendaDiaTest.InCellEditStoresTheSlotTextUnlessLinkedOrTheGroupName;"
      "AgendaDiaTest.TheInCellSaveReadsItsSlotInsideTheWrite",
@@ -245,8 +247,9 @@ const Escritor kEscritores[] = {
     {"vouchers/engine/CargaComprobante.cpp", "Carga::corrigeNotaPedido", D,
      "an order note's supply lines corrected as the voucher loads (tax, final prices), from the note and lines read "
      "inside its transaction",
-     "CargaComprobante.CargarNoCambiaLaBaseSalvoLaCorreccionDeLaSucursal9999",
-     "another workstation changing a line's quantity just before the correction takes its lock"},
+     "CargaComprobante.CargarNoCambiaLaBaseSalvoLaCorreccionDeLaSucursal9999;"
+     "CargaComprobante.LaCorreccionDeLaNotaLeeLaCantidadDentroDeSuTransaccion",
+     ""},
     {"vouchers/engine/ServiciosComprobante.cpp", "ClsCmnCptes::ActualizaBuchon", X, "audit row of a voucher", "", ""},
     {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::ActualizaEncabezado", X, "print work table", "", ""},
     {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::ActualizaFormaDePago", X, "print work table", "",
