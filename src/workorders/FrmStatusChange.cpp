@@ -227,7 +227,8 @@ bool FrmStatusChange::GrabarEstado(QString* Rechazo) {
     const QString codigo = u().CodigoFijo(txtIdStatus->text(), 4);
     QString fechaMovimiento; // the time the movement was stored with, which the finishing takes too
     // The order and the row the dialog shows are read again inside the movement's write: another
-    // workstation may have deleted them since the dialog opened.
+    // workstation may have deleted them, or moved the order to another customer, since the dialog
+    // opened; the movement names the customer the order has then.
     ABM_Varios::LineaMovimiento linea;
     linea.IdLinea = pIdLinea.trimmed().toLongLong();
     linea.Diario = pLineaDiario;
@@ -236,7 +237,8 @@ bool FrmStatusChange::GrabarEstado(QString* Rechazo) {
         QString observaciones = obs;
         fechaMovimiento.clear();
         return ABM_Varios::GrabarMovimientoEstado(nro, pOT, pTarea, codigo, pCuenta, observaciones, QStringLiteral("OT"),
-                                                  pSecuencia, fechaMovimiento, rechazo, falla, nullptr, false, &linea);
+                                                  pSecuencia, fechaMovimiento, rechazo, falla, nullptr, false, &linea,
+                                                  true);
     };
     // The state's kind, from the catalogue, before anything is written: a finishing state ("F",
     // or "T" for a cancellation) finishes the order in the movement's own transaction.

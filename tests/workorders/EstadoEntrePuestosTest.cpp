@@ -101,6 +101,28 @@ TEST_F(EstadoEntrePuestos, ElCambioSeJuzgaContraElEstadoDeLaEscritura) {
     EXPECT_EQ(ABM_Varios::EstadoActual("OT", OT, "", 0), "   1");
 }
 
+// Another workstation moves the order to another customer while the dialog is open, just before its
+// Guardar writes: the movement names the order's customer as stored then, not the one the dialog
+// read when it opened.
+TEST_F(EstadoEntrePuestos, ElMovimientoLlevaElClienteDeLaOrdenAlGrabar) {
+    orden(OT, false, false, "1120100001");
+    FrmStatusChange f;
+    f.pOT = OT;
+    f.show();
+    f.txtIdStatus->setText("3");
+    {
+        testsupport::OtroPuesto otro("BEGIN", [&] {
+            sqlite("UPDATE V_MV_CPTE SET CUENTA = '1120100008' WHERE IDCOMPROBANTE = ?", {OT});
+        });
+        f.cmdGuardar_Click();
+        ASSERT_TRUE(otro.actuo());
+    }
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].prompt, "Estado grabado con éxito!!!");
+    EXPECT_EQ(valor("SELECT IDESTADO || '|' || CUENTA FROM V_MV_STATUS WHERE IDCOMPROBANTE = ?", {OT}).toString(),
+              "   3|1120100008");
+}
+
 // Two changes in one minute, and a change of another business unit whose numbers run lower: the
 // current state, the rule, the work-order list and the first row of the history page all take the
 // last one written.

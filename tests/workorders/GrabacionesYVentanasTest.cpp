@@ -285,9 +285,12 @@ const Escritor kEscritores[] = {
      "PosteoStock.DosPuestosTomanAsientosDistintos", ""},
     // ---- work orders ----
     {"workorders/ABM_Varios.cpp", "escribeMovimiento", C,
-     "a state movement: \"Cambio de Estado\" of the task list and of the order page, the panel's state",
+     "a state movement: \"Cambio de Estado\" of the task list and of the order page, the panel's state; its "
+     "customer the order's as stored",
      "EstadoDeLoBorradoCaso.NothingIsRecordedForALineOrAnOrderDeletedBeforeGuardar;"
      "EstadoEntrePuestos.ElCambioSeJuzgaContraElEstadoDeLaEscritura;"
+     "EstadoEntrePuestos.ElMovimientoLlevaElClienteDeLaOrdenAlGrabar;"
+     "CabeceraServidor.ANewLineKeepsAnotherWorkstationsCustomerAndWritesTheTechnicianTheOperatorChanged;"
      "EstadoBorradoServidor.NoMovementForALineOrAnOrderDeletedAfterTheDialogOpened",
      ""},
     {"workorders/AccionesOrdenes.cpp", "CambiarFechas", C, "the order page's \"Cambiar Fechas\"",
