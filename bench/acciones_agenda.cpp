@@ -49,6 +49,10 @@
 #include "calendar/OrdenesEnCalendario.h"
 #include "calendar/PaginaCalendario.h"
 #include "calendar/Rt_Agenda.h"
+#include "calendar/frmEditEvent.h"
+#include "calendar/frmEditRecurrence.h"
+#include "tasks/Grabacion.h"
+#include "tasks/PanelTareas.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "platform/ado/sqlite/SqliteBackend.h"
@@ -278,7 +282,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
     int tareas = 0;
-    const QString carpeta = bench::preparaEmpresaGrande(dir.path(), &tareas);
+    base::ScriptedDialogs* dialogos = nullptr;
+    const QString carpeta = bench::preparaEmpresaGrande(dir.path(), &tareas, &dialogos);
     // Every connection the program opens from here on (its own and the calendar's) reports each
     // statement's time to the profile.
     const bool perfil = qEnvironmentVariableIntValue("AGENDA_BENCH_PERFIL") == 1;
@@ -537,6 +542,111 @@ int main(int argc, char** argv) {
                 EventPtr e = cal->dataProvider()->getEvent(numero(QStringLiteral("Bench cita desnuda %1").arg(k)));
                 if (!e || !cal->dataProvider()->deleteEvent(e)) std::printf("the bare delete %d was not done\n", k);
             });
+    }
+    // "Nuevo" on a free slot and the editor's Ok, an appointment and then a weekly series (the
+    // recurrence editor's "Semanal", no end), each against the provider's add of the same; what
+    // they stored is taken out after, untimed.
+    {
+        auto& modal = vista->Pagina().MostrarModal;
+        const auto previo = modal;
+        const auto editor = [&](const QString& asunto, bool serie) {
+            modal = [asunto, serie](QDialog& d) {
+                if (auto* f = dynamic_cast<calendar::frmEditEvent*>(&d)) {
+                    f->txtSubject->setText(asunto);
+                    if (serie) f->btnRecurrence->click();
+                    f->cmdOk->click();
+                } else if (auto* r = dynamic_cast<calendar::frmEditRecurrence*>(&d)) {
+                    r->optRecWeekly->click();
+                    r->btnOK->click();
+                }
+            };
+        };
+        const auto nuevo = [&](const QDateTime& inicio) {
+            cal->scrollDayViewTo(inicio.time().addSecs(-3600));
+            cal->activeView().unselectAll();
+            cal->activeView().setSelection(inicio, inicio.addSecs(30 * 60), false);
+            vista->mnuNewEvent_Click();
+        };
+        const auto desnuda = [&](const QString& asunto, const QDateTime& inicio, bool serie) {
+            EventPtr n = cal->dataProvider()->createNewEvent();
+            n->setSubject(asunto);
+            n->setStartTime(inicio);
+            n->setEndTime(inicio.addSecs(30 * 60));
+            n->setBusyStatus(calendarcontrol::BusyBusy);
+            n->setReminder(true);
+            n->setReminderMinutesBeforeStart(15);
+            if (serie) n->updateRecurrence(n->makeRecurring());
+            if (!cal->dataProvider()->addEvent(n)) std::printf("the bare add of %s was not stored\n", qPrintable(asunto));
+        };
+        for (const bool serie : {false, true}) {
+            const QString que = serie ? QStringLiteral("serie") : QStringLiteral("ok");
+            const int hora = serie ? 15 : 13;
+            contraDesnuda(
+                serie ? "AGENDA a weekly series' Ok (\"Nuevo\", its recurrence \"Semanal\"), against the provider's add"
+                      : "AGENDA an appointment's Ok (\"Nuevo\", the editor), against the provider's add",
+                8,
+                [&](int k) {
+                    editor(QStringLiteral("Bench cita %1 %2").arg(que).arg(k), serie);
+                    nuevo(QDateTime(diaCitas, QTime(hora, 0).addSecs(60 * 5 * k)));
+                },
+                [&](int k) {
+                    desnuda(QStringLiteral("Bench cita %1 desnuda %2").arg(que).arg(k),
+                            QDateTime(diaCitas, QTime(hora, 2).addSecs(60 * 5 * k)), serie);
+                });
+        }
+        modal = previo;
+        std::vector<int> guardadas;
+        {
+            ado::RecordsetPtr rs;
+            if (data::gBaseDatos().AbrirRecordset(
+                    QStringLiteral("SELECT EventID FROM CalendarEvents WHERE (Subject LIKE 'Bench cita ok %' OR Subject "
+                                   "LIKE 'Bench cita serie %') AND RecurrenceState IN (0, 1)"),
+                    {}, rs))
+                for (; !rs->Eof(); rs->MoveNext()) guardadas.push_back(rs->Fields().Item(0).Value().toInt());
+            data::gBaseDatos().CierraRecordset(rs);
+        }
+        if (guardadas.size() != 32) std::printf("the editor's Ok stored %d entries of 32\n", int(guardadas.size()));
+        for (int id : guardadas)
+            if (EventPtr e = cal->dataProvider()->getEvent(id); !e || !cal->dataProvider()->deleteEvent(e))
+                std::printf("entry %d could not be taken out\n", id);
+        hastaOcioso();
+    }
+    // The AGENDA tab shown again after a task line was deleted on the task page (the panel's
+    // delete, its question answered Yes): a line of a copy of a work order's first line, made for
+    // the run and deleted by it, so that the company is left as it was.
+    if (dialogos) {
+        const qlonglong modelo =
+            valor(QStringLiteral("SELECT MIN(ID) FROM V_MV_CPTETAREAS WHERE TC IN ('OT', '  OT')")).toLongLong();
+        std::vector<double> t;
+        for (int k = 0; k < 8 && modelo > 0; ++k) {
+            data::gBaseDatos().EjecutaConsultaSQL(
+                QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, DESCRIPCION, "
+                               "HORAS, IDTECNICO, FECHAESTINICIO, USUARIO, SECUENCIA) SELECT TC, IDCOMPROBANTE, "
+                               "IDCOMPLEMENTO, IDTAREA, 'Bench linea borrada', HORAS, IDTECNICO, FECHAESTINICIO, USUARIO, "
+                               "SECUENCIA + 1000 FROM V_MV_CPTETAREAS WHERE ID = ?"),
+                {modelo});
+            const QString id = valor(QStringLiteral("SELECT MAX(ID) FROM V_MV_CPTETAREAS")).toString();
+            w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+            hastaOcioso();
+            tasks::PanelTareas p;
+            if (!tasks::CargaFilaLista(p, id, tasks::TipoFila::Tarea)) {
+                std::printf("the copied line %s could not be loaded\n", qPrintable(id));
+                break;
+            }
+            dialogos->clear();
+            dialogos->queueAnswer(base::vb::Yes);
+            if (!tasks::EliminarTarea(p)) std::printf("the copied line %s was not deleted\n", qPrintable(id));
+            hastaOcioso();
+            t.push_back(ms([&] {
+                w->Pestanas()->setCurrentIndex(app::pagina::Agenda);
+                hastaOcioso();
+            }));
+        }
+        if (!t.empty())
+            g_filas.push_back({"AGENDA tab shown after a task line's delete on the task page", bench::median(t), -1,
+                               int(t.size())});
+        w->Pestanas()->setCurrentIndex(app::pagina::Agenda);
+        hastaOcioso();
     }
     if (vinculadas.size() >= 2) {
         const int idAccion = vinculadas.front(), idDesnuda = vinculadas.back();

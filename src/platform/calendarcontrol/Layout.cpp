@@ -1,4 +1,6 @@
 #include "platform/calendarcontrol/Layout.h"
+
+#include <queue>
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/Recurrence.h"
 #include <algorithm>
@@ -158,19 +160,35 @@ DayViewLayout DayViewLayout::compute(const QRect& area, const QList<QDate>& days
         }
         std::stable_sort(pieces.begin(), pieces.end(),
                          [](const Piece& a, const Piece& b) { return a.y1 != b.y1 ? a.y1 < b.y1 : a.y2 > b.y2; });
-        QVector<int> laneBottoms;
+        // Each item takes the lowest lane free at its top. The lanes in use are kept by their
+        // bottom and the free ones by number, so that a cluster of thousands of items at one time
+        // (the work orders placed on a day) is laid out without walking every lane for each item.
+        using Ocupado = std::pair<int, int>; // bottom, lane
+        std::priority_queue<Ocupado, std::vector<Ocupado>, std::greater<Ocupado>> enUso;
+        std::priority_queue<int, std::vector<int>, std::greater<int>> libres;
+        int lanesAbiertos = 0;
         QVector<int> clusterLanes;
         int clusterBottom = -1, cluster = -1;
         for (Piece& p : pieces) {
             if (p.y1 >= clusterBottom) { // a new cluster
                 ++cluster;
                 clusterLanes << 0;
-                laneBottoms.clear();
+                enUso = {};
+                libres = {};
+                lanesAbiertos = 0;
             }
-            int lane = 0;
-            while (lane < laneBottoms.size() && laneBottoms[lane] > p.y1) ++lane;
-            if (lane == laneBottoms.size()) laneBottoms << p.y2;
-            else laneBottoms[lane] = p.y2;
+            while (!enUso.empty() && enUso.top().first <= p.y1) {
+                libres.push(enUso.top().second);
+                enUso.pop();
+            }
+            int lane = lanesAbiertos;
+            if (!libres.empty()) {
+                lane = libres.top();
+                libres.pop();
+            } else {
+                ++lanesAbiertos;
+            }
+            enUso.push({p.y2, lane});
             p.lane = lane;
             p.cluster = cluster;
             clusterLanes[cluster] = qMax(clusterLanes[cluster], lane + 1);
