@@ -203,6 +203,12 @@ void CalendarControl::paintItem(QPainter& p, const ItemBox& box, bool timed, boo
         drawTriangle(p, QRect(r.right() - tri - 2, r.top() + (r.height() - tri) / 2, tri, tri), false, m_theme.eventBorder);
         text.setRight(r.right() - tri - 4);
     }
+    if (text.width() <= 0 || text.height() <= 0) {
+        // A box too narrow for a letter (thousands of entries side by side at one time): nothing of
+        // its texts or icons would show, so none is asked for or laid out.
+        p.restore();
+        return;
+    }
     QRect firstLine = text;
     firstLine.setHeight(qMin(text.height(), p.fontMetrics().height() + 2));
     QRect iconLine = firstLine;
