@@ -117,8 +117,11 @@ TEST_F(ListaOrdenesTest, TopLimitaLasOrdenesLeidas) {
     EXPECT_EQ(CargaOrdenes(f).filas.size(), 12u);
 }
 
-// On the embedded engine the list's order is the one the engine reads the orders in anyway (by
-// date, then as stored): the TOP takes the orders it always took there, in the views it cuts most.
+// On the embedded engine the list's order is the one the engine read the orders in anyway (by
+// date, then as stored) when the statement had no order: the TOP takes the orders it always took
+// there, in the views it cuts most. Without an order the engine now walks whichever of the indexes
+// the other options were given since is cheapest (the finished orders' by account, say), so the
+// orders it took then are read on the indexes it had then.
 TEST_F(ListaOrdenesTest, ElTopTomaLasOrdenesQueElMotorYaDaba) {
     const auto lee = [](const QString& sql, const QVariantList& valores) {
         QStringList r;
@@ -137,7 +140,13 @@ TEST_F(ListaOrdenesTest, ElTopTomaLasOrdenesQueElMotorYaDaba) {
         ASSERT_GT(orden, 0) << s.sql.toStdString();
         const QStringList leidas = lee(s.sql, s.valores);
         EXPECT_EQ(leidas.size(), 5);
-        EXPECT_EQ(leidas, lee(s.sql.left(orden), s.valores));
+        data::gBaseDatos().gCnn->BeginTrans();
+        for (const char* i : {"FINALIZADAS_FECHA", "FINALIZADAS_CARGA", "FINALIZADAS_INICIO", "FINALIZADAS_FIN",
+                              "FINALIZADAS_CUENTA", "FECHA", "CARGA", "INICIO", "FIN"})
+            ejecuta(QStringLiteral("DROP INDEX IX_V_MV_CPTE_OT_") + QLatin1String(i));
+        const QStringList antes = lee(s.sql.left(orden), s.valores);
+        data::gBaseDatos().gCnn->RollbackTrans();
+        EXPECT_EQ(leidas, antes);
     }
 }
 

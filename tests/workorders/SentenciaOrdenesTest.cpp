@@ -3,7 +3,7 @@
 // and stops at its TOP. Its rows are compared one by one with those of the statement as it was
 // written before (the applications joined on the right), for every state option, the grouping and
 // every date sort, on the demo company and on SQL Server through the TDS test peer; and the
-// engine's plan of the pending orders reads an index in the list's order, without sorting them.
+// engine's plan of every option reads an index in the list's order, without sorting its orders.
 #include "ListasFixture.h"
 #include "SentenciaOrdenesAnterior.h"
 
@@ -134,6 +134,40 @@ protected:
         auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend());
         return b ? b->handle() : nullptr;
     }
+    // The statistics of the orders', applications' and schedules' tables as they read on a company
+    // of a million tasks (445,919 work orders, 170,334 of them finished), for the engine's plans.
+    void estadisticasDeUnMillon() {
+        static const char* const filas[] = {
+            "'MV_APLICACION', 'IX_MV_APLICACION_CPTE', '198130 2 1'",
+            "'MV_APLICACION', 'IX_MV_APLICACION_ORIGEN', '198130 49533 1'",
+            "'V_MV_CRONOGRAMA', 'IX_V_MV_CRONOGRAMA_IDCOMPROBANTE', '12 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_FINALIZADAS_FIN', '170334 936 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_FINALIZADAS_INICIO', '170334 947 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_FINALIZADAS_CARGA', '170334 931 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_FINALIZADAS_FECHA', '170334 931 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_FINALIZADAS_CUENTA', '170334 57 57'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_FIN', '445919 2009 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_INICIO', '445919 2104 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_CARGA', '445919 2411 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_FECHA', '445919 2411 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_CUENTA_TC', '644468 215 37 2 1 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_PENDIENTES_CUENTA', '275585 92 92'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_PENDIENTES_FIN', '275585 1242 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_PENDIENTES_INICIO', '275585 1300 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_PENDIENTES_CARGA', '275585 1490 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_OT_PENDIENTES_FECHA', '275585 1490 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_RESUMEN', '644468 107412 1 1 1 1 1'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_FECHA', '644468 107412 795'",
+            "'V_MV_CPTE', 'IX_V_MV_CPTE_CUENTA', '644468 215 3'",
+            "'V_MV_CPTE', 'sqlite_autoindex_V_MV_CPTE_1', '644468 107412 1 1'",
+        };
+        QString sql = QStringLiteral(
+            "DELETE FROM sqlite_stat1 WHERE tbl IN ('V_MV_CPTE', 'MV_APLICACION', 'V_MV_CRONOGRAMA');");
+        for (const char* f : filas) sql += QStringLiteral("INSERT INTO sqlite_stat1 VALUES (%1);").arg(QLatin1String(f));
+        sql += QStringLiteral("ANALYZE sqlite_schema;");
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(motor(), sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << error;
+    }
 };
 
 TEST_F(SentenciaOrdenes, DaLasFilasDeLaSentenciaAnteriorEnSuOrden) {
@@ -218,6 +252,50 @@ TEST_F(SentenciaOrdenes, LasPendientesSeLeenDeUnIndiceEnElOrdenDeLaLista) {
         EXPECT_EQ(plan.front(), QStringLiteral("SCAN V_MV_Cpte USING INDEX ") + QLatin1String(o.indice))
             << plan.join('\n').toStdString();
         EXPECT_FALSE(plan.contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY"))) << plan.join('\n').toStdString();
+    }
+}
+
+// The other options ("Finalizadas", "Facturadas", "Todas"), in each order the list sorts them by on
+// the database: the engine walks an index in that order (of the finished orders, or of every work
+// order keeping the option's), and stops at the TOP (grouped, in the customer's account, sorting only
+// the rest of each account's orders), instead of reading and sorting every order of the option. On
+// the demo company's statistics and on those of a company of a million tasks.
+TEST_F(SentenciaOrdenes, LasDemasOpcionesSeLeenDeUnIndiceEnElOrdenDeLaLista) {
+    struct Orden {
+        bool agrupar;
+        const char* campo;
+        const char* finalizadas; // the index of "Finalizadas"
+        const char* demas;       // that of "Facturadas" and "Todas"
+    } ordenes[] = {{false, "", "IX_V_MV_CPTE_OT_FINALIZADAS_FECHA", "IX_V_MV_CPTE_OT_FECHA"},
+                   {false, "Cliente", "IX_V_MV_CPTE_OT_FINALIZADAS_FECHA", "IX_V_MV_CPTE_OT_FECHA"},
+                   {false, "V_MV_CPTE.FECHA", "IX_V_MV_CPTE_OT_FINALIZADAS_CARGA", "IX_V_MV_CPTE_OT_CARGA"},
+                   {false, "V_MV_CPTE.FECHAESTINICIO", "IX_V_MV_CPTE_OT_FINALIZADAS_INICIO", "IX_V_MV_CPTE_OT_INICIO"},
+                   {false, "V_MV_CPTE.FECHAESTFIN", "IX_V_MV_CPTE_OT_FINALIZADAS_FIN", "IX_V_MV_CPTE_OT_FIN"},
+                   {true, "", "IX_V_MV_CPTE_OT_FINALIZADAS_CUENTA", "IX_V_MV_CPTE_CUENTA_TC"}};
+    ASSERT_TRUE(motor());
+    for (bool grande : {false, true}) {
+        if (grande) ASSERT_NO_FATAL_FAILURE(estadisticasDeUnMillon());
+        for (int opcion : {1, 3, 2})
+            for (const Orden& o : ordenes) {
+                SCOPED_TRACE(QStringLiteral("option %1, %2%3%4")
+                                 .arg(opcion)
+                                 .arg(QLatin1String(o.campo), o.agrupar ? QStringLiteral("grouped") : QString(),
+                                      grande ? QStringLiteral(", statistics of a million tasks") : QString())
+                                 .toStdString());
+                FiltroOrdenes f;
+                f.Opcion = opcion;
+                f.Agrupar = o.agrupar;
+                f.CampoOrden = QString::fromLatin1(o.campo);
+                const SentenciaLista s = ArmaSentenciaOrdenes(f);
+                const auto sentencias = testsupport::sentenciasMotor(*data::gBaseDatos().gCnn, s.sql, s.valores);
+                ASSERT_EQ(sentencias.size(), 1u);
+                const QStringList plan = testsupport::planMotor(motor(), sentencias.front());
+                ASSERT_FALSE(plan.isEmpty());
+                EXPECT_EQ(plan.front().toStdString(),
+                          std::string("SCAN V_MV_Cpte USING INDEX ") + (opcion == 1 ? o.finalizadas : o.demas))
+                    << plan.join('\n').toStdString();
+                EXPECT_FALSE(plan.contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY"))) << plan.join('\n').toStdString();
+            }
     }
 }
 
