@@ -40,6 +40,19 @@ protected:
         e->setReminderMinutesBeforeStart(minutes);
         return id;
     }
+    // "Parte diario", a daily series since 03/03/2025 at 10:00 with its reminder 15 minutes before.
+    EventPtr parteDiario() {
+        EventPtr m = CalendarEvent::create();
+        m->setSubject(QStringLiteral("Parte diario"));
+        m->setStartTime(QDateTime(QDate(2025, 3, 3), QTime(10, 0)));
+        m->setEndTime(QDateTime(QDate(2025, 3, 3), QTime(10, 15)));
+        m->setReminder(true);
+        m->setReminderMinutesBeforeStart(15);
+        PatternPtr pat = m->makeRecurring();
+        pat->setRecurrenceType(RecurrenceDaily);
+        m->updateRecurrence(pat);
+        return data.addEvent(m) ? m : nullptr;
+    }
     void at(const QDateTime& t) {
         base::Clock::setWorkstationNow(t);
         rm.check(t);
@@ -97,16 +110,7 @@ TEST_F(RemindersTest, ADueReminderIsRaisedOnceSnoozedItComesBackDismissedItDoesN
 }
 
 TEST_F(RemindersTest, ASeriesRemindsOfEachOccurrenceAndDismissingOneKeepsTheNext) {
-    EventPtr m = CalendarEvent::create();
-    m->setSubject(QStringLiteral("Parte diario"));
-    m->setStartTime(QDateTime(QDate(2025, 3, 3), QTime(10, 0)));
-    m->setEndTime(QDateTime(QDate(2025, 3, 3), QTime(10, 15)));
-    m->setReminder(true);
-    m->setReminderMinutesBeforeStart(15);
-    PatternPtr pat = m->makeRecurring();
-    pat->setRecurrenceType(RecurrenceDaily);
-    m->updateRecurrence(pat);
-    ASSERT_TRUE(data.addEvent(m));
+    ASSERT_TRUE(parteDiario());
     rm.setEnabled(true);
     ASSERT_EQ(rm.count(), 1);
     const ReminderPtr r = rm.item(0);
@@ -131,16 +135,8 @@ TEST_F(RemindersTest, ASeriesRemindsOfEachOccurrenceAndDismissingOneKeepsTheNext
 TEST_F(RemindersTest, AReminderTurnedOffInTheStoreLeavesTheList) {
     const int apagado = putWithReminder(QStringLiteral("Llamar al proveedor de gas"), kNow.addSecs(10 * 60), 15);
     putWithReminder(QStringLiteral("Visita a cliente"), kNow.addSecs(5 * 60), 15);
-    EventPtr m = CalendarEvent::create();
-    m->setSubject(QStringLiteral("Parte diario"));
-    m->setStartTime(QDateTime(QDate(2025, 3, 3), QTime(10, 0)));
-    m->setEndTime(QDateTime(QDate(2025, 3, 3), QTime(10, 15)));
-    m->setReminder(true);
-    m->setReminderMinutesBeforeStart(15);
-    PatternPtr pat = m->makeRecurring();
-    pat->setRecurrenceType(RecurrenceDaily);
-    m->updateRecurrence(pat);
-    ASSERT_TRUE(data.addEvent(m));
+    const EventPtr m = parteDiario();
+    ASSERT_TRUE(m);
     rm.setEnabled(true);
     ASSERT_EQ(rm.count(), 3);
     const auto asuntos = [this] {
