@@ -11,6 +11,9 @@
 //     way; the two take turns at going first. Medians of sixteen: a save takes a millisecond or two,
 //     of which the disk's flush alone varies by half from one save to the next.
 //
+// It also times a click on each column's header (the list sorted by it: the first rows of the new
+// order on screen) and the next page of a sorted list; AGENDA_BENCH_SOLO_ORDEN=1 stops after them.
+//
 // For comparison it also times, three times, the whole list read at once through the same
 // statement (what every load and every save's notice read before), and the engine stepping through
 // the page's first statement by itself.
@@ -47,6 +50,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QSet>
+#include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -172,6 +177,55 @@ int main(int argc, char** argv) {
         }));
     }
     const int filasCarga = m.rowCount();
+
+    // A click on each column's header (the list sorted by it, the next click the other way), from
+    // the click until the event loop is idle: the first rows of the new order on screen. Four clicks
+    // a column, each column in turn; then the next page of the sorted list, read as the operator
+    // scrolls to the end of the rows read. The page's load again after them, for the list's order.
+    constexpr int kClics = 4;
+    std::vector<std::vector<double>> clics(9);
+    std::vector<double> siguientes;
+    std::vector<int> filasClic(9);
+    for (int k = 0; k < kClics; ++k)
+        for (int c = 0; c <= 8; ++c) {
+            registroVacio();
+            clics[size_t(c)].push_back(ms([&] {
+                p->LvwNovedad_ColumnClick(c);
+                hastaOcioso();
+            }));
+            filasClic[size_t(c)] = m.rowCount();
+            if (c == 5 && m.hayMas()) {
+                registroVacio();
+                siguientes.push_back(ms([&] {
+                    p->LvwNovedad->scrollToBottom();
+                    hastaOcioso();
+                }));
+            }
+        }
+    p->cmdEjecutarNov->click();
+    hastaOcioso();
+    {
+        const double carga = bench::median(cargas);
+        std::printf("%-52s %10.1f ms\n", "news page load (\"&Ejecutar\"), shown", carga);
+        std::vector<double> todos;
+        for (int c = 0; c <= 8; ++c) {
+            const double t = bench::median(clics[size_t(c)]);
+            todos.insert(todos.end(), clics[size_t(c)].begin(), clics[size_t(c)].end());
+            std::printf("  a click on column %d \"%s\": %.1f ms (%.2f x the load; %.1f to %.1f ms; %d rows shown)\n", c,
+                        qPrintable(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()), t, t / carga,
+                        *std::min_element(clics[size_t(c)].begin(), clics[size_t(c)].end()),
+                        *std::max_element(clics[size_t(c)].begin(), clics[size_t(c)].end()), filasClic[size_t(c)]);
+        }
+        std::printf("%-52s %10.1f ms (%.2f x the load)\n", "a column click, every column", bench::median(todos),
+                    bench::median(todos) / carga);
+        if (!siguientes.empty())
+            std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Detalle\"", bench::median(siguientes));
+    }
+    if (qEnvironmentVariableIntValue("AGENDA_BENCH_SOLO_ORDEN") == 1) {
+        w.reset();
+        data::resetBasesDeDatos();
+        return 0;
+    }
 
     // The news save: the editor's F2 against GrabaNovedad, on listed records.
     // AGENDA_BENCH_GUARDADOS: another count (a profiler's run takes more).

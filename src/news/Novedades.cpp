@@ -268,54 +268,99 @@ struct Sentencia {
     QVariantList valores;
 };
 
+// The sort key of a column of the list on the embedded engine: the column's text as the list shows it
+// made into bytes that the engine orders as the list compares the texts (lista_clave), the date
+// by its value.
+QString claveColumna(int columna) {
+    switch (columna) {
+    case 0: return QStringLiteral("lista_clave(CASE WHEN N.PRIORIDAD > 0 THEN N.PRIORIDAD END)");
+    case 1: return QStringLiteral("N.FECHAHORA");
+    case 2: return QStringLiteral("lista_clave(N.PARA)");
+    case 3: return QStringLiteral("lista_clave(C.DESCRIPCION)");
+    case 4: return QStringLiteral("lista_clave(T.DESCRIPCION)");
+    case 5: return QStringLiteral("lista_clave_renglon(N.DETALLE)");
+    case 6: return QStringLiteral("lista_clave(N.USUARIO)");
+    case 7: return QStringLiteral("lista_clave(N.NUMERO)");
+    case 8: return QStringLiteral("lista_clave(N.CODIGOESTADO, S.DESCRIPCION)");
+    default: return QStringLiteral("lista_clave(N.ID)");
+    }
+}
+
+const QString kJoinCuenta = QStringLiteral("LEFT JOIN MA_CUENTAS C ON C.CODIGO = LTRIM(RTRIM(N.CUENTA)) ");
+const QString kJoinTarea = QStringLiteral("LEFT JOIN V_TA_TAREAS T ON LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA)) ");
+const QString kJoinEstado =
+    QStringLiteral("LEFT JOIN V_TA_STATUS S ON LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(N.CODIGOESTADO)) ");
+
+QString ordenLista(const FiltroNovedades& f) {
+    QString r = QStringLiteral(" ORDER BY ");
+    for (const OrdenColumna& o : f.Orden)
+        r += claveColumna(o.Columna) + (o.Descendente ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
+    return r + QStringLiteral("N.FECHAHORA, N.ID");
+}
+
 Sentencia sentenciaLista(const FiltroNovedades& f, int filas, const QString& mas, const QVariantList& valoresMas,
                          bool conFechas = true) {
     Sentencia s;
+    // Sorted by the operator's columns, a page is chosen first among the news alone, joined only to
+    // the names it sorts by; the names of its rows are joined after: the engine sorts every row of the
+    // filter, and looked up the three names of each one it sorted.
+    const bool porPagina = filas > 0 && !f.Orden.isEmpty();
     s.sql = QStringLiteral("SELECT ");
-    if (filas > 0) s.sql += QStringLiteral("TOP %1 ").arg(filas);
+    if (filas > 0 && !porPagina) s.sql += QStringLiteral("TOP %1 ").arg(filas);
     s.sql += QStringLiteral(
         "N.ID, N.FECHAHORA, N.PARA, N.USUARIO, N.CUENTA, N.IDTAREA, N.PRIORIDAD, N.DETALLE, N.NUMERO, "
-        "N.CODIGOESTADO, C.DESCRIPCION AS NOMBRECUENTA, T.DESCRIPCION AS NOMBRETAREA, S.DESCRIPCION AS NOMBREESTADO "
-        "FROM MV_AGENDANOVEDADES N "
-        "LEFT JOIN MA_CUENTAS C ON C.CODIGO = LTRIM(RTRIM(N.CUENTA)) "
-        "LEFT JOIN V_TA_TAREAS T ON LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA)) "
-        "LEFT JOIN V_TA_STATUS S ON LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(N.CODIGOESTADO)) "
-        "WHERE (N.PARA = ? OR N.USUARIO = ? OR N.PARA = '')");
+        "N.CODIGOESTADO, C.DESCRIPCION AS NOMBRECUENTA, T.DESCRIPCION AS NOMBRETAREA, S.DESCRIPCION AS NOMBREESTADO ");
+    for (int i = 0; i < f.Orden.size(); ++i)
+        s.sql += QStringLiteral(", %1 AS CLAVE%2 ").arg(claveColumna(f.Orden[i].Columna)).arg(i);
+    s.sql += QStringLiteral("FROM MV_AGENDANOVEDADES N ") + kJoinCuenta + kJoinTarea + kJoinEstado;
+    QString donde = QStringLiteral("WHERE (N.PARA = ? OR N.USUARIO = ? OR N.PARA = '')");
     QVariantList& v = s.valores;
     v = {f.Usuario, f.Usuario};
     auto dia = [&](const QString& t) { return t.trimmed().isEmpty() ? f.Hoy : FechaDeTexto(t); };
     const QDate desde = dia(f.FechaDesde), hasta = dia(f.FechaHasta);
     if (conFechas && desde.isValid()) {
-        s.sql += QStringLiteral(" AND N.FECHAHORA >= ?");
+        donde += QStringLiteral(" AND N.FECHAHORA >= ?");
         v << QDateTime(desde, QTime(0, 0));
     }
     if (hasta.isValid()) {
-        s.sql += QStringLiteral(" AND N.FECHAHORA <= ?");
+        donde += QStringLiteral(" AND N.FECHAHORA <= ?");
         v << QDateTime(hasta, QTime(23, 59, 59));
     }
     if (!f.Cuenta.trimmed().isEmpty()) {
-        s.sql += QStringLiteral(" AND N.CUENTA = ?");
+        donde += QStringLiteral(" AND N.CUENTA = ?");
         v << f.Cuenta.trimmed();
     }
     if (!f.IdTarea.trimmed().isEmpty()) {
-        s.sql += QStringLiteral(" AND N.IDTAREA = ?");
+        donde += QStringLiteral(" AND N.IDTAREA = ?");
         v << inhouse::gUtil().CodigoFijo(f.IdTarea.trimmed(), 4);
     }
     QStringList prioridades;
     for (int i = 0; i < 4; ++i)
         if (f.Prioridades[size_t(i)]) prioridades << QString::number(i + 1);
-    if (!prioridades.isEmpty()) s.sql += QStringLiteral(" AND N.PRIORIDAD IN (") + prioridades.join(QLatin1Char(',')) + ')';
-    s.sql += mas;
+    if (!prioridades.isEmpty()) donde += QStringLiteral(" AND N.PRIORIDAD IN (") + prioridades.join(QLatin1Char(',')) + ')';
+    donde += mas;
     v << valoresMas;
-    s.sql += QStringLiteral(" ORDER BY N.FECHAHORA, N.ID");
+    if (!porPagina) {
+        s.sql += donde + ordenLista(f);
+        return s;
+    }
+    QString nombres;
+    for (const OrdenColumna& o : f.Orden) {
+        if (o.Columna == 3 && !nombres.contains(kJoinCuenta)) nombres += kJoinCuenta;
+        if (o.Columna == 4 && !nombres.contains(kJoinTarea)) nombres += kJoinTarea;
+        if (o.Columna == 8 && !nombres.contains(kJoinEstado)) nombres += kJoinEstado;
+    }
+    s.sql += QStringLiteral("WHERE N.ID IN (SELECT TOP %1 N.ID FROM MV_AGENDANOVEDADES N ").arg(filas) + nombres + donde +
+             ordenLista(f) + QStringLiteral(")") + ordenLista(f);
     return s;
 }
 
-QList<FilaNovedad> leeFilas(const Sentencia& s) {
+QList<FilaNovedad> leeFilas(const Sentencia& s, int claves = 0) {
     QList<FilaNovedad> filas;
     auto rs = db().AbreRecordset(s.sql, s.valores);
     while (rs && !rs->Eof()) {
         FilaNovedad r;
+        for (int i = 0; i < claves; ++i) r.Claves << (*rs)(QStringLiteral("CLAVE%1").arg(i));
         r.ID = numeroTexto((*rs)("ID"));
         const QVariant pri = (*rs)("PRIORIDAD");
         r.Prioridad = base::IsNullOrEmpty(pri) ? 0 : pri.toInt();
@@ -345,8 +390,47 @@ bool FilaNovedad::Antes(const FilaNovedad& otra) const {
     return ID.toLongLong() < otra.ID.toLongLong();
 }
 
-QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f, int filas, const FilaNovedad* despues) {
-    if (!despues) return leeFilas(sentenciaLista(f, filas, QString(), {}));
+bool OrdenaLaSentencia() {
+    const auto cn = db().Conexion();
+    return db().Conectada() && cn && cn->target().kind == ado::ConnectionTarget::Embedded;
+}
+
+QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& filtro, int filas, const FilaNovedad* despues) {
+    FiltroNovedades f = filtro;
+    if (!f.Orden.isEmpty() && !OrdenaLaSentencia()) f.Orden.clear();
+    const int claves = int(f.Orden.size());
+    if (!despues) return leeFilas(sentenciaLista(f, filas, QString(), {}), claves);
+    if (claves > 0) {
+        // The rows after the last one read in the operator's order: each key in turn is equal to the
+        // last row's and the next one comes after it, the date and the ID last. A missing date comes
+        // first going up and last going down, as the engine sorts it.
+        struct Termino {
+            QString expresion;
+            bool descendente;
+            QVariant valor;
+        };
+        QList<Termino> terminos;
+        for (int i = 0; i < claves; ++i)
+            terminos.append({claveColumna(f.Orden[i].Columna), f.Orden[i].Descendente, despues->Claves.value(i)});
+        terminos.append({QStringLiteral("N.FECHAHORA"), false, despues->FechaHoraLeida});
+        terminos.append({QStringLiteral("N.ID"), false, despues->ID.toLongLong()});
+        QStringList alguno;
+        QVariantList valores;
+        for (int i = 0; i < terminos.size(); ++i) {
+            QString y;
+            for (int j = 0; j < i; ++j) {
+                y += QStringLiteral("%1 IS ? AND ").arg(terminos[j].expresion);
+                valores << terminos[j].valor;
+            }
+            const Termino& t = terminos[i];
+            y += t.descendente ? QStringLiteral("(%1 < ? OR (? IS NOT NULL AND %1 IS NULL))").arg(t.expresion)
+                               : QStringLiteral("(%1 > ? OR (? IS NULL AND %1 IS NOT NULL))").arg(t.expresion);
+            valores << t.valor << t.valor;
+            alguno << QLatin1Char('(') + y + QLatin1Char(')');
+        }
+        return leeFilas(sentenciaLista(f, filas, QStringLiteral(" AND (") + alguno.join(QStringLiteral(" OR ")) + ')', valores),
+                        claves);
+    }
     // The rows after the last one read. Its date becomes the lower bound, so that the engine starts
     // reading at it through the index of dates instead of at the first date of the filter again.
     const QVariant fecha = despues->FechaHoraLeida;
@@ -362,7 +446,9 @@ QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f, int filas, const 
                                    {fecha, fecha, id}, false));
 }
 
-QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& f, const QStringList& ids) {
+QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& filtro, const QStringList& ids) {
+    FiltroNovedades f = filtro;
+    if (!f.Orden.isEmpty() && !OrdenaLaSentencia()) f.Orden.clear();
     QStringList marcas;
     QVariantList v;
     for (const QString& id : ids) {
@@ -373,7 +459,8 @@ QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& f, const QStringList& i
         v << n;
     }
     if (marcas.isEmpty()) return {};
-    return leeFilas(sentenciaLista(f, 0, QStringLiteral(" AND N.ID IN (") + marcas.join(QLatin1Char(',')) + ')', v));
+    return leeFilas(sentenciaLista(f, 0, QStringLiteral(" AND N.ID IN (") + marcas.join(QLatin1Char(',')) + ')', v),
+                    int(f.Orden.size()));
 }
 
 QDate FechaDesdePrimeraVisita(const QDate& hoy) {

@@ -47,6 +47,13 @@ public:
     int filaDe(const QString& id) const;
     // Every row of the filter read now (a sort orders them all). Raises base::VbError.
     void leeTodo();
+    // The list sorted by a column, the rows equal in it keeping their order: where the statement
+    // sorts (OrdenaLaSentencia), the first rows of the new order read now and the rest as the
+    // operator scrolls; elsewhere every row read and sorted here. Raises base::VbError (the list
+    // then as it was).
+    void ordena(int column, Qt::SortOrder order);
+    // The columns the list is sorted by, the last one first (empty: the statement's order).
+    const QList<OrdenColumna>& orden() const { return m_orden; }
     // The records named read again under the filter of the last load: each shows as stored, in the
     // place a reload would give it, or leaves the list; the others stay as they are, and so do the
     // selection and the rows on screen. Raises base::VbError (the list then as it was).
@@ -81,8 +88,7 @@ private:
     FiltroNovedades m_filtro;
     bool m_hayMas = false;
     std::optional<FilaNovedad> m_ultima; // the last row the statement gave: where the next page starts
-    int m_columnaOrden = -1; // the column the operator sorted by (-1: the statement's order)
-    Qt::SortOrder m_orden = Qt::AscendingOrder;
+    QList<OrdenColumna> m_orden; // the columns the list is sorted by (the filter's when the statement sorts)
     bool m_leyendo = false;
 };
 

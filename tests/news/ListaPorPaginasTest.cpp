@@ -140,14 +140,128 @@ TEST_F(ListaPorPaginas, TheRowsAreReadAsTheOperatorScrollsDown) {
     cuenta([&] { alFinal(p); });
     EXPECT_EQ(filasLeidas, 0);
 
-    // A sort orders the whole list: the rows not read yet are read first.
+    // A sort orders the whole list, of which it reads the first page.
     p.cmdEjecutarNov->click();
     QApplication::processEvents();
     ASSERT_EQ(p.Modelo->rowCount(), kPagina);
     p.LvwNovedad_ColumnClick(7); // "Numero", by its text: descending
-    ASSERT_EQ(p.Modelo->rowCount(), 3 * kPagina + 50);
+    ASSERT_EQ(p.Modelo->rowCount(), kPagina);
     EXPECT_EQ(p.Modelo->texto(0, 7), "99");
-    EXPECT_FALSE(p.Modelo->hayMas());
+    EXPECT_TRUE(p.Modelo->hayMas());
+}
+
+// The list as it sorted itself once it had read every row: from the statement's order, each click in
+// turn a stable sort by its column (the date by its value, the others by their text without regard to
+// case), descending or ascending.
+QStringList ordenadaComoAntes(QList<news::FilaNovedad> filas, const QList<news::OrdenColumna>& clics) {
+    struct F {
+        news::FilaNovedad d;
+        QStringList t;
+    };
+    std::vector<F> v;
+    for (news::FilaNovedad& x : filas) v.push_back({x, x.Textos()});
+    for (const news::OrdenColumna& o : clics)
+        std::stable_sort(v.begin(), v.end(), [&](const F& a, const F& b) {
+            const int c = o.Columna;
+            const bool menor = c == 1 ? a.d.FechaHora < b.d.FechaHora
+                                      : a.t.value(c).compare(b.t.value(c), Qt::CaseInsensitive) < 0;
+            const bool mayor = c == 1 ? b.d.FechaHora < a.d.FechaHora
+                                      : b.t.value(c).compare(a.t.value(c), Qt::CaseInsensitive) < 0;
+            return o.Descendente ? mayor : menor;
+        });
+    QStringList r;
+    for (const F& x : v) r << x.t.join(QLatin1Char('|'));
+    return r;
+}
+
+// A click on a column header sorts the whole list by the statement and reads the first page of the
+// new order only, the rest as the operator scrolls; each row where the list's own sort of every row
+// put it. Every column, both ways, each sort on top of the ones before (equal rows keep the order they
+// had), on texts an engine would order its own way: letter case, accents, blanks and a tab at the end,
+// line breaks, numbers as text, a missing priority, account, task or state, letters beyond the common
+// plane, rows of one time across the end of a page. A notice then puts a record where a reload of
+// that order would show it, or leaves it for a later page.
+TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
+    const QStringList detalles = {"b", "B", "á", "Á", "a", "a ", "a\t", "µ", "μ", "ß", "ss", "línea\r\notra",
+                                  "línea otra", "\U00010400x", "\U00010428", "Ａ", "z", "10", "9", ""};
+    const QStringList autores = {"ADMIN", "admin", "Ádmin", "zeta", "ADMIN\t", "Zeta "};
+    const QStringList paras = {"MGOMEZ", "", "mgomez", "MGOMEZ "};
+    const QStringList cuentas = {"1120100001", "1120100002", "", "9999999999"};
+    const QStringList tareas = {"   1", "   2", "", "  99"};
+    const int n = 2 * kPagina + 30;
+    sqlite(QStringLiteral("BEGIN"));
+    for (int k = 0; k < n; ++k) {
+        const QString fecha =
+            QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(3600LL * (k / 3)).toString("yyyy-MM-dd HH:mm:ss");
+        novedad(k + 1, fecha, autores.at(k % autores.size()), paras.at(k % paras.size()), 1 + k % 4,
+                detalles.at((k * 7) % detalles.size()), cuentas.at(k % cuentas.size()), tareas.at((k / 2) % tareas.size()));
+    }
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET PRIORIDAD = NULL WHERE ID % 11 = 0"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET PRIORIDAD = 10 WHERE ID % 13 = 0"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = NULL WHERE ID % 5 = 0"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = '  XX' WHERE ID % 7 = 0"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = '   2' WHERE ID % 3 = 0"));
+    sqlite(QStringLiteral("COMMIT"));
+
+    news::PaginaNovedades p;
+    p.resize(1000, 600);
+    p.show();
+    p.InicializaNovedades();
+    QApplication::processEvents();
+    news::FiltroNovedades f;
+    f.FechaDesde = p.Campo(QStringLiteral("FechaDesde"))->text();
+    f.FechaHasta = p.Campo(QStringLiteral("FechaHasta"))->text();
+    f.Usuario = data::sesion().gUsuarioSistema;
+    f.Hoy = base::Clock::workstationNow().date();
+    const QList<news::FilaNovedad> todas = news::ConsultaNovedades(f);
+    ASSERT_GT(todas.size(), 2 * kPagina);
+
+    QList<news::OrdenColumna> clics;
+    bool descendente = false;
+    for (int vuelta = 0; vuelta < 2; ++vuelta)
+        for (int c = 0; c <= 8; ++c) {
+            descendente = !descendente; // every click reverses the last one's way
+            clics.append({c, descendente});
+            SCOPED_TRACE(QStringLiteral("column %1 %2, click %3").arg(c).arg(descendente ? "down" : "up").arg(clics.size())
+                             .toStdString());
+            cuenta([&] { p.LvwNovedad_ColumnClick(c); });
+            ASSERT_EQ(sentencias.size(), 1) << sentencias.join('\n').toStdString();
+            EXPECT_EQ(filasLeidas, kPagina);
+            const QStringList esperada = ordenadaComoAntes(todas, clics);
+            ASSERT_EQ(p.Modelo->rowCount(), kPagina);
+            EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada.mid(0, kPagina));
+            while (p.Modelo->hayMas()) alFinal(p);
+            EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada);
+        }
+
+    // Sorted by the detail going up, its first page read: a record not read yet whose detail now
+    // comes first shows at the top; a record read whose detail now goes past the rows read leaves
+    // them. Another workstation changes them, and the notices name them.
+    p.cmdEjecutarNov->click();
+    QApplication::processEvents();
+    if (!descendente) p.LvwNovedad_ColumnClick(8); // then the next click goes up
+    p.LvwNovedad_ColumnClick(5);
+    ASSERT_EQ(p.Modelo->orden().value(0), (news::OrdenColumna{5, false}));
+    clics = p.Modelo->orden();
+    std::reverse(clics.begin(), clics.end());
+    ASSERT_EQ(p.Modelo->rowCount(), kPagina);
+    const QString ultimaLeida = p.Modelo->texto(kPagina - 1, 9);
+    const QString primeraLeida = p.Modelo->texto(0, 9);
+    QString sinLeer;
+    for (const news::FilaNovedad& x : todas)
+        if (p.Modelo->filaDe(x.ID) < 0) sinLeer = x.ID;
+    ASSERT_FALSE(sinLeer.isEmpty());
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET DETALLE = '!' WHERE ID = ?"), {sinLeer});
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET DETALLE = ? WHERE ID = ?"), {QStringLiteral("\uFFEE"), primeraLeida});
+    cuenta([&] { p.Modelo->relee({sinLeer, primeraLeida}); });
+    EXPECT_EQ(sentencias.size(), 1);
+    EXPECT_GE(p.Modelo->filaDe(sinLeer), 0);
+    EXPECT_EQ(p.Modelo->filaDe(primeraLeida), -1);
+    EXPECT_GE(p.Modelo->filaDe(ultimaLeida), 0);
+    const QStringList esperada = ordenadaComoAntes(news::ConsultaNovedades(f), clics);
+    EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada.mid(0, p.Modelo->rowCount()));
+    while (p.Modelo->hayMas()) alFinal(p);
+    EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada);
 }
 
 // The editor's saves while the list has read its first page: each notice reads again the one record
