@@ -32,7 +32,8 @@ namespace news {
 //
 // A list may hold every news record of the company: a load reads its first rows only and the rest a
 // page at a time as the operator scrolls down to the end of those read, each page starting where
-// the last one ended. A notice of what changed reads again only the records it names, through the
+// the last one ended; a sort, where the statement sorts, reads the first rows of the new order the
+// same way. A notice of what changed reads again only the records it names, through the
 // list's own statement, and puts each where a reload would show it (or takes it out).
 class ModeloNovedades : public QAbstractTableModel {
     Q_OBJECT
