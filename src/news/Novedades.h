@@ -40,7 +40,7 @@ struct FiltroNovedades {
     QDate Hoy; // the workstation's date: an empty date field stands for it
     // The columns the list is sorted by, the last one clicked first, each keeping the order of the
     // ones before it among its equal rows; empty: by date, then ID. Only a statement that
-    // OrdenaLaSentencia allows sorts by them.
+    // OrdenaLaSentencia allows sorts by them, a page at a time where OrdenPorIndice allows it.
     QList<OrdenColumna> Orden;
 };
 
@@ -70,6 +70,13 @@ QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f, int filas = 0, co
 // the texts as the list does. SQL Server's collations order texts their own way (blanks at the end,
 // letters by language), so there the list reads every row and sorts them itself.
 bool OrdenaLaSentencia();
+// Whether a page of the list in that order is read through an index that the engine walks and
+// leaves at the page's last row (the first column's kept key or the date, the rows equal in it few
+// or in the date's order). Any other order is sorted by the page itself once every row is read.
+bool OrdenPorIndice(const QList<OrdenColumna>& orden);
+// Writes the sort keys of the news rows that lack them (written by a program that does not keep them,
+// or changed since). Raises nothing: rows without keys are still listed in their place.
+void CompletaClavesOrden();
 // The records of those IDs among the filter's, read again through the list's own statement: a
 // record missing from the answer is not (or no longer) one of the list's.
 QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& f, const QStringList& ids);

@@ -661,10 +661,28 @@ void ModeloNovedades::sort(int column, Qt::SortOrder order) {
 }
 
 void ModeloNovedades::ordena(int column, Qt::SortOrder order) {
-    if (!OrdenaLaSentencia()) {
-        // Not readable in full: the rows read are sorted all the same, as the operator asked.
+    FiltroNovedades f = m_filtro;
+    f.Orden = ordenTras(m_orden, column, order);
+    if (!OrdenPorIndice(f.Orden)) {
+        // An order no index gives: every row read first and sorted here. Rows of an order the
+        // statement gave are read again from the top in the statement's own order (by date), each
+        // page starting where the last one ended, as from a load: a page after the last row of a
+        // sorted order is no index's to find. Not readable in full, the rows read are sorted all
+        // the same, as the operator asked.
         std::optional<base::VbError> fallo;
         try {
+            if (m_hayMas && !m_filtro.Orden.isEmpty()) {
+                beginResetModel();
+                m_filtro.Orden.clear();
+                m_filas.clear();
+                m_ids.clear();
+                m_ultima.reset();
+                endResetModel();
+                ++Lecturas;
+                QList<FilaNovedad> primeras = ConsultaNovedades(m_filtro, kFilasPorLectura);
+                m_hayMas = primeras.size() >= kFilasPorLectura;
+                agrega(std::move(primeras));
+            }
             leeTodo();
         } catch (const base::VbError& e) {
             fallo = e;
@@ -674,8 +692,7 @@ void ModeloNovedades::ordena(int column, Qt::SortOrder order) {
         return;
     }
     if (m_leyendo) return;
-    FiltroNovedades f = m_filtro;
-    f.Orden = ordenTras(m_orden, column, order);
+    CompletaClavesOrden();
     ++Lecturas;
     QList<FilaNovedad> primeras = ConsultaNovedades(f, kFilasPorLectura);
     beginResetModel();

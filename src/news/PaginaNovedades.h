@@ -48,10 +48,10 @@ public:
     int filaDe(const QString& id) const;
     // Every row of the filter read now (a sort orders them all). Raises base::VbError.
     void leeTodo();
-    // The list sorted by a column, the rows equal in it keeping their order: where the statement
-    // sorts (OrdenaLaSentencia), the first rows of the new order read now and the rest as the
-    // operator scrolls; elsewhere every row read and sorted here. Raises base::VbError (the list
-    // then as it was).
+    // The list sorted by a column, the rows equal in it keeping their order: where an index gives
+    // the new order (OrdenPorIndice), the first rows of it read now and the rest as the operator
+    // scrolls; elsewhere every row read and sorted here. Raises base::VbError (the list then as it
+    // was).
     void ordena(int column, Qt::SortOrder order);
     // The columns the list is sorted by, the last one first (empty: the statement's order).
     const QList<OrdenColumna>& orden() const { return m_orden; }
