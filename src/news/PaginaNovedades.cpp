@@ -26,8 +26,10 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace news {
@@ -476,10 +478,25 @@ ModeloNovedades::Fila ModeloNovedades::fila(FilaNovedad f) {
     return r;
 }
 
+void ModeloNovedades::vacia() {
+    if (m_filas.size() <= kFilasPorLectura) {
+        m_filas.clear();
+        m_ids.clear();
+        return;
+    }
+    // The rows share nothing with what stays but implicitly shared values, whose counts are atomic.
+    auto viejas = std::make_shared<std::pair<QList<Fila>, QSet<QString>>>(std::move(m_filas), std::move(m_ids));
+    m_filas = {};
+    m_ids = {};
+    QThreadPool::globalInstance()->start([viejas] {
+        viejas->first.clear();
+        viejas->second.clear();
+    });
+}
+
 void ModeloNovedades::carga(const FiltroNovedades& f) {
     beginResetModel();
-    m_filas.clear();
-    m_ids.clear();
+    vacia();
     m_filtro = f;
     m_filtro.Orden.clear();
     m_orden.clear();
@@ -674,8 +691,7 @@ void ModeloNovedades::ordena(int column, Qt::SortOrder order) {
             if (m_hayMas && !m_filtro.Orden.isEmpty()) {
                 beginResetModel();
                 m_filtro.Orden.clear();
-                m_filas.clear();
-                m_ids.clear();
+                vacia();
                 m_ultima.reset();
                 endResetModel();
                 ++Lecturas;
@@ -698,8 +714,7 @@ void ModeloNovedades::ordena(int column, Qt::SortOrder order) {
     beginResetModel();
     m_filtro = f;
     m_orden = f.Orden;
-    m_filas.clear();
-    m_ids.clear();
+    vacia();
     m_ultima.reset();
     m_hayMas = primeras.size() >= kFilasPorLectura;
     endResetModel();
