@@ -261,6 +261,21 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
     EXPECT_EQ(porIndice, (QList<bool>{true, true, true, false, false, true, false, true, false, //
                                       false, true, true, false, false, true, false, true, false}));
 
+    // A click on an order no index gives while only the first page of a sorted order was read:
+    // every row read, from the top, in the statement's order by date.
+    {
+        p.cmdEjecutarNov->click();
+        QApplication::processEvents();
+        const bool porDetalle = (descendente = !descendente);
+        p.LvwNovedad_ColumnClick(5);
+        ASSERT_TRUE(p.Modelo->hayMas());
+        const bool porCuenta = (descendente = !descendente);
+        SCOPED_TRACE("the account after the first page by the detail");
+        cuenta([&] { p.LvwNovedad_ColumnClick(3); });
+        ASSERT_FALSE(news::OrdenPorIndice(p.Modelo->orden()));
+        compruebaOrden(p, todas, {{5, porDetalle}, {3, porCuenta}});
+    }
+
     // On a list just loaded, each column of a kept key clicked twice: down, then up.
     for (const int c : {0, 2, 5, 6, 7}) {
         p.cmdEjecutarNov->click();
