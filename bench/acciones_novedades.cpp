@@ -11,6 +11,10 @@
 //     way; the two take turns at going first. Medians of sixteen: a save takes a millisecond or two,
 //     of which the disk's flush alone varies by half from one save to the next.
 //
+// It also times a click on each column's header (the list sorted by it: the first rows of the new
+// order on screen) on a list just loaded and after clicks on the other columns, the next page of a
+// sorted list, and the page's read by itself; AGENDA_BENCH_SOLO_ORDEN=1 stops after them.
+//
 // For comparison it also times, three times, the whole list read at once through the same
 // statement (what every load and every save's notice read before), and the engine stepping through
 // the page's first statement by itself.
@@ -47,6 +51,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QSet>
+#include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -172,6 +178,88 @@ int main(int argc, char** argv) {
         }));
     }
     const int filasCarga = m.rowCount();
+
+    // A click on each column's header, from the click until the event loop is idle: the first rows
+    // of the new order on screen. In the states an office reaches:
+    //   - on a list just loaded, the column clicked once (sorted by it going down) and again (going
+    //     up), four times each column, a load before each pair;
+    //   - the operator going on clicking one column after another, every click keeping the order of
+    //     the ones before among its equal rows: four rounds of the nine columns.
+    // Then the next page of a sorted list, read as the operator scrolls to the end of the rows read;
+    // and, beside each click, the page's read by itself (ConsultaNovedades, the bare statement).
+    constexpr int kClics = 4;
+    const auto mediana = [](const std::vector<double>& v) { return v.empty() ? 0.0 : bench::median(v); };
+    std::vector<std::vector<double>> primeros(9), segundos(9), seguidos(9), desnudos(9);
+    std::vector<int> filasClic(9);
+    std::vector<double> siguientesDetalle, siguientesPara;
+    for (int c = 0; c <= 8; ++c)
+        for (int k = 0; k < kClics; ++k) {
+            p->cmdEjecutarNov->click();
+            hastaOcioso();
+            registroVacio();
+            primeros[size_t(c)].push_back(ms([&] {
+                p->LvwNovedad_ColumnClick(c);
+                hastaOcioso();
+            }));
+            filasClic[size_t(c)] = m.rowCount();
+            registroVacio();
+            segundos[size_t(c)].push_back(ms([&] {
+                p->LvwNovedad_ColumnClick(c);
+                hastaOcioso();
+            }));
+            if ((c == 5 || c == 2) && m.hayMas()) {
+                registroVacio();
+                (c == 5 ? siguientesDetalle : siguientesPara).push_back(ms([&] {
+                    p->LvwNovedad->scrollToBottom();
+                    hastaOcioso();
+                }));
+            }
+            news::FiltroNovedades fo = f;
+            fo.Orden = {{c, k % 2 == 0}};
+            if (news::OrdenPorIndice(fo.Orden))
+                desnudos[size_t(c)].push_back(ms([&] { news::ConsultaNovedades(fo, news::kFilasPorLectura); }));
+        }
+    p->cmdEjecutarNov->click();
+    hastaOcioso();
+    for (int k = 0; k < kClics; ++k)
+        for (int c = 0; c <= 8; ++c) {
+            registroVacio();
+            seguidos[size_t(c)].push_back(ms([&] {
+                p->LvwNovedad_ColumnClick(c);
+                hastaOcioso();
+            }));
+        }
+    p->cmdEjecutarNov->click();
+    hastaOcioso();
+    {
+        const double carga = bench::median(cargas);
+        std::printf("%-52s %10.1f ms\n", "news page load (\"&Ejecutar\"), shown", carga);
+        std::printf("a click on a column header, medians of %d (x the load), and the page's read by itself:\n", kClics);
+        std::printf("  %-26s %22s %22s %22s %10s\n", "column", "first click (down)", "again (up)", "after the others",
+                    "bare read");
+        std::vector<double> todos;
+        for (int c = 0; c <= 8; ++c) {
+            const double t1 = mediana(primeros[size_t(c)]), t2 = mediana(segundos[size_t(c)]),
+                         t3 = mediana(seguidos[size_t(c)]);
+            for (const auto* v : {&primeros[size_t(c)], &segundos[size_t(c)], &seguidos[size_t(c)]})
+                todos.insert(todos.end(), v->begin(), v->end());
+            const QString nombre = QStringLiteral("%1 \"%2\"").arg(c).arg(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            std::printf("  %-26s %10.1f ms (%5.2f x) %10.1f ms (%5.2f x) %10.1f ms (%5.2f x) %7.1f ms  %d rows shown\n",
+                        qPrintable(nombre), t1, t1 / carga, t2, t2 / carga, t3, t3 / carga, mediana(desnudos[size_t(c)]),
+                        filasClic[size_t(c)]);
+        }
+        std::printf("%-52s %10.1f ms (%.2f x the load)\n", "a column click, every column and state", bench::median(todos),
+                    bench::median(todos) / carga);
+        if (!siguientesDetalle.empty())
+            std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Detalle\"", mediana(siguientesDetalle));
+        if (!siguientesPara.empty())
+            std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Asignado a\"", mediana(siguientesPara));
+    }
+    if (qEnvironmentVariableIntValue("AGENDA_BENCH_SOLO_ORDEN") == 1) {
+        w.reset();
+        data::resetBasesDeDatos();
+        return 0;
+    }
 
     // The news save: the editor's F2 against GrabaNovedad, on listed records.
     // AGENDA_BENCH_GUARDADOS: another count (a profiler's run takes more).

@@ -268,54 +268,232 @@ struct Sentencia {
     QVariantList valores;
 };
 
-Sentencia sentenciaLista(const FiltroNovedades& f, int filas, const QString& mas, const QVariantList& valoresMas,
-                         bool conFechas = true) {
-    Sentencia s;
-    s.sql = QStringLiteral("SELECT ");
-    if (filas > 0) s.sql += QStringLiteral("TOP %1 ").arg(filas);
-    s.sql += QStringLiteral(
-        "N.ID, N.FECHAHORA, N.PARA, N.USUARIO, N.CUENTA, N.IDTAREA, N.PRIORIDAD, N.DETALLE, N.NUMERO, "
-        "N.CODIGOESTADO, C.DESCRIPCION AS NOMBRECUENTA, T.DESCRIPCION AS NOMBRETAREA, S.DESCRIPCION AS NOMBREESTADO "
-        "FROM MV_AGENDANOVEDADES N "
-        "LEFT JOIN MA_CUENTAS C ON C.CODIGO = LTRIM(RTRIM(N.CUENTA)) "
-        "LEFT JOIN V_TA_TAREAS T ON LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA)) "
-        "LEFT JOIN V_TA_STATUS S ON LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(N.CODIGOESTADO)) "
-        "WHERE (N.PARA = ? OR N.USUARIO = ? OR N.PARA = '')");
-    QVariantList& v = s.valores;
-    v = {f.Usuario, f.Usuario};
+// The sort key of a column of the list on the embedded engine: the column's text as the list shows it
+// made into bytes that the engine orders as the list compares the texts (lista_clave), the date
+// by its value.
+QString claveColumna(int columna) {
+    switch (columna) {
+    case 0: return QStringLiteral("lista_clave(CASE WHEN N.PRIORIDAD > 0 THEN N.PRIORIDAD END)");
+    case 1: return QStringLiteral("N.FECHAHORA");
+    case 2: return QStringLiteral("lista_clave(N.PARA)");
+    case 3: return QStringLiteral("lista_clave(C.DESCRIPCION)");
+    case 4: return QStringLiteral("lista_clave(T.DESCRIPCION)");
+    case 5: return QStringLiteral("lista_clave_renglon(N.DETALLE)");
+    case 6: return QStringLiteral("lista_clave(N.USUARIO)");
+    case 7: return QStringLiteral("lista_clave(N.NUMERO)");
+    case 8: return QStringLiteral("lista_clave(N.CODIGOESTADO, S.DESCRIPCION)");
+    default: return QStringLiteral("lista_clave(N.ID)");
+    }
+}
+
+// The column of the news row that keeps a list column's sort key (the same lista_clave, written by
+// the program and indexed with the date both ways), or empty: the date sorts by its own index, and
+// the names come from other tables. A change to the row takes its keys away (NULL) until the program
+// writes them again.
+QString claveGuardada(int columna) {
+    switch (columna) {
+    case 0: return QStringLiteral("N.ORDEN_PRIORIDAD");
+    case 2: return QStringLiteral("N.ORDEN_PARA");
+    case 5: return QStringLiteral("N.ORDEN_DETALLE");
+    case 6: return QStringLiteral("N.ORDEN_USUARIO");
+    case 7: return QStringLiteral("N.ORDEN_NUMERO");
+    default: return QString();
+    }
+}
+
+// The index a page sorted first by that column walks: the kept key's, with the date after it going
+// up (`descendente`: the key going down), or the date's.
+QString indiceOrden(int columna, bool descendente) {
+    QString nombre;
+    switch (columna) {
+    case 0: nombre = QStringLiteral("PRIORIDAD"); break;
+    case 1: return QStringLiteral("IX_MV_AGENDANOVEDADES_FECHA");
+    case 2: nombre = QStringLiteral("PARA"); break;
+    case 5: nombre = QStringLiteral("DETALLE"); break;
+    case 6: nombre = QStringLiteral("USUARIO"); break;
+    case 7: return QStringLiteral("IX_MV_AGENDANOVEDADES_ORDEN_NUMERO"); // few rows share a number
+    default: return QString();
+    }
+    return QStringLiteral("IX_MV_AGENDANOVEDADES_ORDEN_") + nombre + (descendente ? QStringLiteral("_D") : QString());
+}
+
+const QString kJoinCuenta = QStringLiteral("LEFT JOIN MA_CUENTAS C ON C.CODIGO = LTRIM(RTRIM(N.CUENTA)) ");
+const QString kJoinTarea = QStringLiteral("LEFT JOIN V_TA_TAREAS T ON LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA)) ");
+const QString kJoinEstado =
+    QStringLiteral("LEFT JOIN V_TA_STATUS S ON LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(N.CODIGOESTADO)) ");
+
+QString ordenLista(const FiltroNovedades& f) {
+    QString r = QStringLiteral(" ORDER BY ");
+    for (const OrdenColumna& o : f.Orden)
+        r += claveColumna(o.Columna) + (o.Descendente ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
+    return r + QStringLiteral("N.FECHAHORA, N.ID");
+}
+
+// The filter's conditions (after WHERE), their values appended to v. Tells whether it bounds the
+// date (then no row of it lacks one).
+QString condicionesFiltro(const FiltroNovedades& f, bool conFechas, QVariantList& v, bool* acotaFecha = nullptr) {
+    QString donde = QStringLiteral("(N.PARA = ? OR N.USUARIO = ? OR N.PARA = '')");
+    v << f.Usuario << f.Usuario;
     auto dia = [&](const QString& t) { return t.trimmed().isEmpty() ? f.Hoy : FechaDeTexto(t); };
     const QDate desde = dia(f.FechaDesde), hasta = dia(f.FechaHasta);
     if (conFechas && desde.isValid()) {
-        s.sql += QStringLiteral(" AND N.FECHAHORA >= ?");
+        donde += QStringLiteral(" AND N.FECHAHORA >= ?");
         v << QDateTime(desde, QTime(0, 0));
     }
     if (hasta.isValid()) {
-        s.sql += QStringLiteral(" AND N.FECHAHORA <= ?");
+        donde += QStringLiteral(" AND N.FECHAHORA <= ?");
         v << QDateTime(hasta, QTime(23, 59, 59));
     }
+    if (acotaFecha) *acotaFecha = (conFechas && desde.isValid()) || hasta.isValid();
     if (!f.Cuenta.trimmed().isEmpty()) {
-        s.sql += QStringLiteral(" AND N.CUENTA = ?");
+        donde += QStringLiteral(" AND N.CUENTA = ?");
         v << f.Cuenta.trimmed();
     }
     if (!f.IdTarea.trimmed().isEmpty()) {
-        s.sql += QStringLiteral(" AND N.IDTAREA = ?");
+        donde += QStringLiteral(" AND N.IDTAREA = ?");
         v << inhouse::gUtil().CodigoFijo(f.IdTarea.trimmed(), 4);
     }
     QStringList prioridades;
     for (int i = 0; i < 4; ++i)
         if (f.Prioridades[size_t(i)]) prioridades << QString::number(i + 1);
-    if (!prioridades.isEmpty()) s.sql += QStringLiteral(" AND N.PRIORIDAD IN (") + prioridades.join(QLatin1Char(',')) + ')';
-    s.sql += mas;
-    v << valoresMas;
-    s.sql += QStringLiteral(" ORDER BY N.FECHAHORA, N.ID");
+    if (!prioridades.isEmpty()) donde += QStringLiteral(" AND N.PRIORIDAD IN (") + prioridades.join(QLatin1Char(',')) + ')';
+    return donde;
+}
+
+const QString kColumnasLista = QStringLiteral(
+    "N.ID, N.FECHAHORA, N.PARA, N.USUARIO, N.CUENTA, N.IDTAREA, N.PRIORIDAD, N.DETALLE, N.NUMERO, "
+    "N.CODIGOESTADO, C.DESCRIPCION AS NOMBRECUENTA, T.DESCRIPCION AS NOMBRETAREA, S.DESCRIPCION AS NOMBREESTADO ");
+
+Sentencia sentenciaLista(const FiltroNovedades& f, int filas, const QString& mas, const QVariantList& valoresMas,
+                         bool conFechas = true) {
+    Sentencia s;
+    s.sql = QStringLiteral("SELECT ");
+    if (filas > 0) s.sql += QStringLiteral("TOP %1 ").arg(filas);
+    s.sql += kColumnasLista;
+    for (int i = 0; i < f.Orden.size(); ++i)
+        s.sql += QStringLiteral(", %1 AS CLAVE%2 ").arg(claveColumna(f.Orden[i].Columna)).arg(i);
+    s.sql += QStringLiteral("FROM MV_AGENDANOVEDADES N ") + kJoinCuenta + kJoinTarea + kJoinEstado + QStringLiteral("WHERE ");
+    s.sql += condicionesFiltro(f, conFechas, s.valores) + mas;
+    s.valores << valoresMas;
+    s.sql += ordenLista(f);
     return s;
 }
 
-QList<FilaNovedad> leeFilas(const Sentencia& s) {
+// A term of a sorted list's order: its expression, its way and, for the rows after the last one
+// read, that row's value of it.
+struct Termino {
+    QString expresion;
+    bool descendente;
+    QVariant valor;
+};
+
+// The rows after the one whose values the terms hold: each term in turn is equal to its value and
+// the next one comes after it. A missing value comes first going up and last going down, as the
+// engine sorts it.
+QString despuesDe(const QList<Termino>& terminos, QVariantList& valores) {
+    QStringList alguno;
+    for (int i = 0; i < terminos.size(); ++i) {
+        QString y;
+        for (int j = 0; j < i; ++j) {
+            y += QStringLiteral("%1 IS ? AND ").arg(terminos[j].expresion);
+            valores << terminos[j].valor;
+        }
+        const Termino& t = terminos[i];
+        y += t.descendente ? QStringLiteral("(%1 < ? OR (? IS NOT NULL AND %1 IS NULL))").arg(t.expresion)
+                           : QStringLiteral("(%1 > ? OR (? IS NULL AND %1 IS NOT NULL))").arg(t.expresion);
+        valores << t.valor << t.valor;
+        alguno << QLatin1Char('(') + y + QLatin1Char(')');
+    }
+    return QStringLiteral(" AND (") + alguno.join(QStringLiteral(" OR ")) + ')';
+}
+
+// A page of the list sorted by the operator's columns (OrdenPorIndice): the IDs of the page chosen
+// among the news alone, in the order of an index of the first sorted column (its kept key or the
+// date) that the engine walks and leaves at the page's last row; the rows equal in it are few, or
+// the next column is the date that the index holds after the key. Rows whose key a change took away
+// are read apart, their key computed, and merged into the same order. The names of the page's rows
+// are joined after.
+Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad* despues) {
+    const QString guardada = claveGuardada(f.Orden[0].Columna);
+    QString nombres; // the names the order needs, joined to choose the page
+    for (const OrdenColumna& o : f.Orden) {
+        if (o.Columna == 3 && !nombres.contains(kJoinCuenta)) nombres += kJoinCuenta;
+        if (o.Columna == 4 && !nombres.contains(kJoinTarea)) nombres += kJoinTarea;
+        if (o.Columna == 8 && !nombres.contains(kJoinEstado)) nombres += kJoinEstado;
+    }
+    QString orden = QStringLiteral(" ORDER BY ");
+    for (int i = 0; i < f.Orden.size(); ++i)
+        orden += QStringLiteral("CLAVE%1%2, ").arg(i).arg(f.Orden[i].Descendente ? QStringLiteral(" DESC") : QString());
+    orden += QStringLiteral("FECHAHORA, ID");
+
+    // The index of the first column whose date comes in the way the order takes it after the key:
+    // the date's way when the date is the next sorted column, else going up (the last terms). A key
+    // and a date the same way are the index of both going up, walked forward or back; the other way
+    // round, the index of the key going down.
+    const bool fechaDescendente = f.Orden.size() > 1 && f.Orden[1].Columna == 1 && f.Orden[1].Descendente;
+    const QString indice = indiceOrden(f.Orden[0].Columna, f.Orden[0].Descendente != fechaDescendente);
+    Sentencia s;
+    // One reading of the news: `conClave` says whether it reads the rows that keep their first key
+    // (true), those without it (false), or all of them (no key kept for the first column).
+    const auto lectura = [&](std::optional<bool> conClave, bool primera) {
+        const QString clave0 = !conClave || *conClave ? (guardada.isEmpty() ? claveColumna(f.Orden[0].Columna) : guardada)
+                                                      : claveColumna(f.Orden[0].Columna);
+        QString sql = QStringLiteral("SELECT ");
+        if (primera) sql += QStringLiteral("TOP %1 ").arg(filas);
+        sql += QStringLiteral("N.ID AS ID, N.FECHAHORA AS FECHAHORA, %1 AS CLAVE0").arg(clave0);
+        for (int i = 1; i < f.Orden.size(); ++i)
+            sql += QStringLiteral(", %1 AS CLAVE%2").arg(claveColumna(f.Orden[i].Columna)).arg(i);
+        sql += QStringLiteral(" FROM MV_AGENDANOVEDADES N INDEXED BY %1 ").arg(indice) + nombres + QStringLiteral("WHERE ");
+        bool acotaFecha = false;
+        sql += condicionesFiltro(f, true, s.valores, &acotaFecha);
+        if (conClave) sql += QStringLiteral(" AND %1 IS %2NULL").arg(guardada, *conClave ? QStringLiteral("NOT ") : QString());
+        if (despues) {
+            QList<Termino> terminos;
+            terminos.append({clave0, f.Orden[0].Descendente, despues->Claves.value(0)});
+            for (int i = 1; i < f.Orden.size(); ++i)
+                terminos.append({claveColumna(f.Orden[i].Columna), f.Orden[i].Descendente, despues->Claves.value(i)});
+            terminos.append({QStringLiteral("N.FECHAHORA"), false, despues->FechaHoraLeida});
+            terminos.append({QStringLiteral("N.ID"), false, despues->ID.toLongLong()});
+            // The index starts at the last row's value of its first column, instead of at its
+            // first entry again. A row without it (no date) goes first going up, last going down.
+            const QVariant& v0 = terminos[0].valor;
+            const bool indice = !conClave || *conClave;
+            if (indice && !base::IsNullOrEmpty(v0) && (!guardada.isEmpty() || !f.Orden[0].Descendente || acotaFecha)) {
+                sql += QStringLiteral(" AND %1 %2 ?").arg(clave0, f.Orden[0].Descendente ? QStringLiteral("<=") : QStringLiteral(">="));
+                s.valores << v0;
+            }
+            sql += despuesDe(terminos, s.valores);
+        }
+        return sql;
+    };
+    // Each reading appends its values in the order of its marks: the readings are made one after
+    // the other.
+    QString pagina;
+    if (guardada.isEmpty()) {
+        pagina = lectura(std::nullopt, true);
+    } else {
+        pagina = lectura(true, true);
+        pagina += QStringLiteral(" UNION ALL ");
+        pagina += lectura(false, false);
+    }
+    pagina += orden;
+    QString claves = QStringLiteral(", %1 AS CLAVE0 ")
+                         .arg(guardada.isEmpty() ? claveColumna(f.Orden[0].Columna)
+                                                 : QStringLiteral("COALESCE(%1, %2)").arg(guardada, claveColumna(f.Orden[0].Columna)));
+    for (int i = 1; i < f.Orden.size(); ++i)
+        claves += QStringLiteral(", %1 AS CLAVE%2 ").arg(claveColumna(f.Orden[i].Columna)).arg(i);
+    s.sql = QStringLiteral("SELECT ") + kColumnasLista + claves + QStringLiteral("FROM MV_AGENDANOVEDADES N ") + kJoinCuenta +
+            kJoinTarea + kJoinEstado + QStringLiteral("WHERE N.ID IN (SELECT ID FROM (") + pagina + QStringLiteral(") P)") +
+            ordenLista(f);
+    return s;
+}
+
+QList<FilaNovedad> leeFilas(const Sentencia& s, int claves = 0) {
     QList<FilaNovedad> filas;
     auto rs = db().AbreRecordset(s.sql, s.valores);
     while (rs && !rs->Eof()) {
         FilaNovedad r;
+        for (int i = 0; i < claves; ++i) r.Claves << (*rs)(QStringLiteral("CLAVE%1").arg(i));
         r.ID = numeroTexto((*rs)("ID"));
         const QVariant pri = (*rs)("PRIORIDAD");
         r.Prioridad = base::IsNullOrEmpty(pri) ? 0 : pri.toInt();
@@ -345,8 +523,39 @@ bool FilaNovedad::Antes(const FilaNovedad& otra) const {
     return ID.toLongLong() < otra.ID.toLongLong();
 }
 
-QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f, int filas, const FilaNovedad* despues) {
-    if (!despues) return leeFilas(sentenciaLista(f, filas, QString(), {}));
+bool OrdenaLaSentencia() {
+    const auto cn = db().Conexion();
+    return db().Conectada() && cn && cn->target().kind == ado::ConnectionTarget::Embedded;
+}
+
+bool OrdenPorIndice(const QList<OrdenColumna>& orden) {
+    if (orden.isEmpty() || !OrdenaLaSentencia()) return false;
+    const int c = orden[0].Columna;
+    // The date, the number and the detail: few rows are equal in them, and the engine sorts those
+    // few itself as it walks the index.
+    if (c == 1 || c == 5 || c == 7) return true;
+    // The priority, the user it is addressed to and the author: a handful of values, each shared by
+    // a great part of the list, whose index holds the date after the key.
+    if (claveGuardada(c).isEmpty()) return false;
+    return orden.size() == 1 || orden[1].Columna == 1;
+}
+
+QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& filtro, int filas, const FilaNovedad* despues) {
+    FiltroNovedades f = filtro;
+    if (!f.Orden.isEmpty() && !OrdenaLaSentencia()) f.Orden.clear();
+    const int claves = int(f.Orden.size());
+    if (claves > 0 && filas > 0 && OrdenPorIndice(f.Orden)) return leeFilas(sentenciaPagina(f, filas, despues), claves);
+    if (!despues) return leeFilas(sentenciaLista(f, filas, QString(), {}), claves);
+    if (claves > 0) {
+        QList<Termino> terminos;
+        for (int i = 0; i < claves; ++i)
+            terminos.append({claveColumna(f.Orden[i].Columna), f.Orden[i].Descendente, despues->Claves.value(i)});
+        terminos.append({QStringLiteral("N.FECHAHORA"), false, despues->FechaHoraLeida});
+        terminos.append({QStringLiteral("N.ID"), false, despues->ID.toLongLong()});
+        QVariantList valores;
+        const QString mas = despuesDe(terminos, valores);
+        return leeFilas(sentenciaLista(f, filas, mas, valores), claves);
+    }
     // The rows after the last one read. Its date becomes the lower bound, so that the engine starts
     // reading at it through the index of dates instead of at the first date of the filter again.
     const QVariant fecha = despues->FechaHoraLeida;
@@ -362,7 +571,24 @@ QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f, int filas, const 
                                    {fecha, fecha, id}, false));
 }
 
-QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& f, const QStringList& ids) {
+void CompletaClavesOrden() {
+    if (!OrdenaLaSentencia()) return;
+    try {
+        auto rs = db().AbreRecordset(QStringLiteral("SELECT TOP 1 ID FROM MV_AGENDANOVEDADES WHERE ORDEN_NUMERO IS NULL"));
+        if (!rs || rs->Eof()) return;
+    } catch (const base::VbError&) {
+        return;
+    }
+    // A failure leaves the keys missing, which the list computes as it reads those rows.
+    db().EjecutaConsultaSQL(QStringLiteral(
+        "UPDATE MV_AGENDANOVEDADES SET ORDEN_PRIORIDAD = lista_clave(CASE WHEN PRIORIDAD > 0 THEN PRIORIDAD END), "
+        "ORDEN_PARA = lista_clave(PARA), ORDEN_DETALLE = lista_clave_renglon(DETALLE), ORDEN_USUARIO = lista_clave(USUARIO), "
+        "ORDEN_NUMERO = lista_clave(Numero) WHERE ORDEN_NUMERO IS NULL"));
+}
+
+QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& filtro, const QStringList& ids) {
+    FiltroNovedades f = filtro;
+    if (!f.Orden.isEmpty() && !OrdenaLaSentencia()) f.Orden.clear();
     QStringList marcas;
     QVariantList v;
     for (const QString& id : ids) {
@@ -373,7 +599,8 @@ QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& f, const QStringList& i
         v << n;
     }
     if (marcas.isEmpty()) return {};
-    return leeFilas(sentenciaLista(f, 0, QStringLiteral(" AND N.ID IN (") + marcas.join(QLatin1Char(',')) + ')', v));
+    return leeFilas(sentenciaLista(f, 0, QStringLiteral(" AND N.ID IN (") + marcas.join(QLatin1Char(',')) + ')', v),
+                    int(f.Orden.size()));
 }
 
 QDate FechaDesdePrimeraVisita(const QDate& hoy) {

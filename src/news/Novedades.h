@@ -26,11 +26,22 @@ namespace news {
 QString PalabraPrioridad(int prioridad);
 
 // ---- the page's list ----
+// A column the operator sorted the list by (the list's column index) and which way.
+struct OrdenColumna {
+    int Columna = 0;
+    bool Descendente = false;
+    bool operator==(const OrdenColumna&) const = default;
+};
+
 struct FiltroNovedades {
     QString FechaDesde, FechaHasta, Cuenta, IdTarea; // the filter fields as typed
     std::array<bool, 4> Prioridades{}; // "Alta", "Intermedia", "Baja", "Finalizado"
     QString Usuario; // the application user whose news are listed
     QDate Hoy; // the workstation's date: an empty date field stands for it
+    // The columns the list is sorted by, the last one clicked first, each keeping the order of the
+    // ones before it among its equal rows; empty: by date, then ID. Only a statement that
+    // OrdenaLaSentencia allows sorts by them, a page at a time where OrdenPorIndice allows it.
+    QList<OrdenColumna> Orden;
 };
 
 struct FilaNovedad {
@@ -38,6 +49,7 @@ struct FilaNovedad {
     int Prioridad = 0; // 0 when the record has none
     QDateTime FechaHora;
     QVariant FechaHoraLeida; // the date as the statement gave it (where the next page starts)
+    QVariantList Claves; // the sort's keys as the statement gave them, one per column of the filter's Orden
     QString Para, NombreCuenta, NombreTarea, Detalle, De, Numero, CodigoEstado, NombreEstado;
     // The ten column texts of the list, in column order (the first is 100 blanks and the priority).
     QStringList Textos() const;
@@ -54,6 +66,17 @@ inline constexpr int kFilasPorLectura = 200;
 // the ones that follow it: a long list is read a page at a time, each page starting where the last
 // one ended. Raises base::VbError.
 QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f, int filas = 0, const FilaNovedad* despues = nullptr);
+// Whether the list's statement sorts by the operator's columns: on the embedded engine, which compares
+// the texts as the list does. SQL Server's collations order texts their own way (blanks at the end,
+// letters by language), so there the list reads every row and sorts them itself.
+bool OrdenaLaSentencia();
+// Whether a page of the list in that order is read through an index that the engine walks and
+// leaves at the page's last row (the first column's kept key or the date, the rows equal in it few
+// or in the date's order). Any other order is sorted by the page itself once every row is read.
+bool OrdenPorIndice(const QList<OrdenColumna>& orden);
+// Writes the sort keys of the news rows that lack them (written by a program that does not keep them,
+// or changed since). Raises nothing: rows without keys are still listed in their place.
+void CompletaClavesOrden();
 // The records of those IDs among the filter's, read again through the list's own statement: a
 // record missing from the answer is not (or no longer) one of the list's.
 QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& f, const QStringList& ids);

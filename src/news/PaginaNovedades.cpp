@@ -26,8 +26,10 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace news {
@@ -390,15 +392,16 @@ void PaginaNovedades::LvwNovedad_ColumnClick(int columna) {
     // Each click reverses the previous order, whichever column is clicked; the list sorts by text,
     // by the column's display position.
     m_orden = m_orden == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
-    // The order is the whole list's: the rows not read yet are read first.
-    try {
-        Modelo->leeTodo();
-    } catch (const base::VbError& e) {
-        inhouse::gUtil().AvisoErrorComun(e);
-    }
     const int logica = LvwNovedad->header()->logicalIndex(columna);
-    Modelo->sort(logica < 0 ? columna : logica, m_orden);
-    LvwNovedad->header()->setSortIndicator(logica < 0 ? columna : logica, m_orden);
+    const int c = logica < 0 ? columna : logica;
+    // The order is the whole list's. A new order starts at its top: a view left at the end of the
+    // rows read would take the first page's end for the operator's scroll and read the next one.
+    m_cargando = true;
+    LvwNovedad->verticalScrollBar()->setValue(0);
+    base::RunStep([&] { Modelo->ordena(c, m_orden); },
+                  [&](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
+    m_cargando = false;
+    LvwNovedad->header()->setSortIndicator(c, m_orden);
     LvwNovedad->header()->setSortIndicatorShown(true);
 }
 
@@ -463,7 +466,8 @@ void ModeloNovedades::columnas(const QStringList& titulos) {
     m_ids.clear();
     m_hayMas = false;
     m_ultima.reset();
-    m_columnaOrden = -1;
+    m_filtro.Orden.clear();
+    m_orden.clear();
     endResetModel();
 }
 
@@ -474,17 +478,33 @@ ModeloNovedades::Fila ModeloNovedades::fila(FilaNovedad f) {
     return r;
 }
 
+void ModeloNovedades::vacia() {
+    if (m_filas.size() <= kFilasPorLectura) {
+        m_filas.clear();
+        m_ids.clear();
+        return;
+    }
+    // The rows share nothing with what stays but implicitly shared values, whose counts are atomic.
+    auto viejas = std::make_shared<std::pair<QList<Fila>, QSet<QString>>>(std::move(m_filas), std::move(m_ids));
+    m_filas = {};
+    m_ids = {};
+    QThreadPool::globalInstance()->start([viejas] {
+        viejas->first.clear();
+        viejas->second.clear();
+    });
+}
+
 void ModeloNovedades::carga(const FiltroNovedades& f) {
     beginResetModel();
-    m_filas.clear();
-    m_ids.clear();
+    vacia();
     m_filtro = f;
+    m_filtro.Orden.clear();
+    m_orden.clear();
     m_hayMas = false;
     m_ultima.reset();
-    m_columnaOrden = -1;
     endResetModel();
     ++Lecturas;
-    QList<FilaNovedad> primeras = ConsultaNovedades(f, kFilasPorLectura);
+    QList<FilaNovedad> primeras = ConsultaNovedades(m_filtro, kFilasPorLectura);
     m_hayMas = primeras.size() >= kFilasPorLectura;
     agrega(std::move(primeras));
 }
@@ -555,13 +575,16 @@ int ModeloNovedades::filaDe(const QString& id) const {
 }
 
 bool ModeloNovedades::antes(const Fila& a, const Fila& b) const {
-    if (m_columnaOrden < 0) return a.datos.Antes(b.datos);
-    const int c = m_columnaOrden;
-    const bool menor = c == 1 ? a.datos.FechaHora < b.datos.FechaHora
-                              : a.textos.value(c).compare(b.textos.value(c), Qt::CaseInsensitive) < 0;
-    const bool mayor = c == 1 ? b.datos.FechaHora < a.datos.FechaHora
-                              : b.textos.value(c).compare(a.textos.value(c), Qt::CaseInsensitive) < 0;
-    return m_orden == Qt::AscendingOrder ? menor : mayor;
+    // By each sorted column, the last one clicked first, the date by its value and the others by
+    // their text without regard to case; rows equal in all of them in the statement's order.
+    for (const OrdenColumna& o : m_orden) {
+        const int c = o.Columna;
+        int cmp = 0;
+        if (c == 1) cmp = a.datos.FechaHora < b.datos.FechaHora ? -1 : (b.datos.FechaHora < a.datos.FechaHora ? 1 : 0);
+        else cmp = a.textos.value(c).compare(b.textos.value(c), Qt::CaseInsensitive);
+        if (cmp != 0) return o.Descendente ? cmp > 0 : cmp < 0;
+    }
+    return a.datos.Antes(b.datos);
 }
 
 void ModeloNovedades::relee(const QStringList& ids) {
@@ -589,7 +612,7 @@ void ModeloNovedades::relee(const QStringList& ids) {
         }
         Fila nueva = fila(*it);
         // A record past the last row read, while the statement has more, comes with a later page.
-        const bool masAdelante = m_hayMas && m_ultima && m_columnaOrden < 0 && m_ultima->Antes(nueva.datos);
+        const bool masAdelante = m_hayMas && m_ultima && antes(fila(*m_ultima), nueva);
         if (masAdelante) {
             quita(actual, clave);
             continue;
@@ -638,12 +661,64 @@ QVariant ModeloNovedades::headerData(int section, Qt::Orientation orientation, i
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+namespace {
+// The order after a click on a column: that column first, then the order the rows had.
+QList<OrdenColumna> ordenTras(QList<OrdenColumna> orden, int column, Qt::SortOrder order) {
+    orden.removeIf([column](const OrdenColumna& o) { return o.Columna == column; });
+    orden.prepend({column, order == Qt::DescendingOrder});
+    return orden;
+}
+} // namespace
+
 void ModeloNovedades::sort(int column, Qt::SortOrder order) {
     beginResetModel();
-    m_columnaOrden = column;
-    m_orden = order;
+    m_orden = ordenTras(m_orden, column, order);
     std::stable_sort(m_filas.begin(), m_filas.end(), [&](const Fila& a, const Fila& b) { return antes(a, b); });
     endResetModel();
+}
+
+void ModeloNovedades::ordena(int column, Qt::SortOrder order) {
+    FiltroNovedades f = m_filtro;
+    f.Orden = ordenTras(m_orden, column, order);
+    if (!OrdenPorIndice(f.Orden)) {
+        // An order no index gives: every row read first and sorted here. Rows of an order the
+        // statement gave are read again from the top in the statement's own order (by date), each
+        // page starting where the last one ended, as from a load: a page after the last row of a
+        // sorted order is no index's to find. Not readable in full, the rows read are sorted all
+        // the same, as the operator asked.
+        std::optional<base::VbError> fallo;
+        try {
+            if (m_hayMas && !m_filtro.Orden.isEmpty()) {
+                beginResetModel();
+                m_filtro.Orden.clear();
+                vacia();
+                m_ultima.reset();
+                endResetModel();
+                ++Lecturas;
+                QList<FilaNovedad> primeras = ConsultaNovedades(m_filtro, kFilasPorLectura);
+                m_hayMas = primeras.size() >= kFilasPorLectura;
+                agrega(std::move(primeras));
+            }
+            leeTodo();
+        } catch (const base::VbError& e) {
+            fallo = e;
+        }
+        sort(column, order);
+        if (fallo) throw *fallo;
+        return;
+    }
+    if (m_leyendo) return;
+    CompletaClavesOrden();
+    ++Lecturas;
+    QList<FilaNovedad> primeras = ConsultaNovedades(f, kFilasPorLectura);
+    beginResetModel();
+    m_filtro = f;
+    m_orden = f.Orden;
+    vacia();
+    m_ultima.reset();
+    m_hayMas = primeras.size() >= kFilasPorLectura;
+    endResetModel();
+    agrega(std::move(primeras));
 }
 
 void ConstruyePaginaNovedades(app::frmMain& f, QWidget* p, app::PaginaNovedades& c) {

@@ -32,7 +32,8 @@ namespace news {
 //
 // A list may hold every news record of the company: a load reads its first rows only and the rest a
 // page at a time as the operator scrolls down to the end of those read, each page starting where
-// the last one ended. A notice of what changed reads again only the records it names, through the
+// the last one ended; a sort, where the statement sorts, reads the first rows of the new order the
+// same way. A notice of what changed reads again only the records it names, through the
 // list's own statement, and puts each where a reload would show it (or takes it out).
 class ModeloNovedades : public QAbstractTableModel {
     Q_OBJECT
@@ -47,6 +48,13 @@ public:
     int filaDe(const QString& id) const;
     // Every row of the filter read now (a sort orders them all). Raises base::VbError.
     void leeTodo();
+    // The list sorted by a column, the rows equal in it keeping their order: where an index gives
+    // the new order (OrdenPorIndice), the first rows of it read now and the rest as the operator
+    // scrolls; elsewhere every row read and sorted here. Raises base::VbError (the list then as it
+    // was).
+    void ordena(int column, Qt::SortOrder order);
+    // The columns the list is sorted by, the last one first (empty: the statement's order).
+    const QList<OrdenColumna>& orden() const { return m_orden; }
     // The records named read again under the filter of the last load: each shows as stored, in the
     // place a reload would give it, or leaves the list; the others stay as they are, and so do the
     // selection and the rows on screen. Raises base::VbError (the list then as it was).
@@ -75,14 +83,16 @@ private:
     bool antes(const Fila& a, const Fila& b) const; // a comes first in the list's present order
     void agrega(QList<FilaNovedad> filas);
     void siguientes();
+    // Empties the rows (within a model reset). A list read in full (a hundred thousand rows and
+    // more) is torn down on another thread: freeing it here took longer than reading a new page.
+    void vacia();
     QStringList m_titulos;
     QList<Fila> m_filas;
     QSet<QString> m_ids; // the records the rows show
     FiltroNovedades m_filtro;
     bool m_hayMas = false;
     std::optional<FilaNovedad> m_ultima; // the last row the statement gave: where the next page starts
-    int m_columnaOrden = -1; // the column the operator sorted by (-1: the statement's order)
-    Qt::SortOrder m_orden = Qt::AscendingOrder;
+    QList<OrdenColumna> m_orden; // the columns the list is sorted by (the filter's when the statement sorts)
     bool m_leyendo = false;
 };
 

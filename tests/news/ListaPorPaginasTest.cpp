@@ -6,6 +6,7 @@
 // gives the list's statement, and checked against the whole list read at once.
 #include "NovedadesFixture.h"
 #include "support/TextosModelo.h"
+#include "support/SentenciasMotor.h"
 #include "support/TrazaMotor.h"
 
 #include "base/Avisos.h"
@@ -13,9 +14,11 @@
 #include "news/FrmNovedades.h"
 #include "news/Novedades.h"
 #include "news/PaginaNovedades.h"
+#include "platform/ado/sqlite/ExtensionsInternal.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTreeView>
 #include <algorithm>
@@ -105,6 +108,11 @@ protected:
         return w;
     }
     static void f2(FrmNovedades* w) { tecla(w, Qt::Key_F2); }
+    // After a click: an order an index gives shows the first page of it, read by one statement, and
+    // the next pages as the operator scrolls; any other order reads every row at the click. Either
+    // way the rows end as the list's own sort of every row put them (ordenadaComoAntes).
+    void compruebaOrden(news::PaginaNovedades& p, const QList<news::FilaNovedad>& todas,
+                        const QList<news::OrdenColumna>& clics);
 };
 
 TEST_F(ListaPorPaginas, TheRowsAreReadAsTheOperatorScrollsDown) {
@@ -140,14 +148,297 @@ TEST_F(ListaPorPaginas, TheRowsAreReadAsTheOperatorScrollsDown) {
     cuenta([&] { alFinal(p); });
     EXPECT_EQ(filasLeidas, 0);
 
-    // A sort orders the whole list: the rows not read yet are read first.
+    // A sort orders the whole list, of which it reads the first page.
     p.cmdEjecutarNov->click();
     QApplication::processEvents();
     ASSERT_EQ(p.Modelo->rowCount(), kPagina);
     p.LvwNovedad_ColumnClick(7); // "Numero", by its text: descending
-    ASSERT_EQ(p.Modelo->rowCount(), 3 * kPagina + 50);
+    ASSERT_EQ(p.Modelo->rowCount(), kPagina);
     EXPECT_EQ(p.Modelo->texto(0, 7), "99");
-    EXPECT_FALSE(p.Modelo->hayMas());
+    EXPECT_TRUE(p.Modelo->hayMas());
+}
+
+// The list as it sorted itself once it had read every row: from the statement's order, each click in
+// turn a stable sort by its column (the date by its value, the others by their text without regard to
+// case), descending or ascending.
+QStringList ordenadaComoAntes(QList<news::FilaNovedad> filas, const QList<news::OrdenColumna>& clics) {
+    struct F {
+        news::FilaNovedad d;
+        QStringList t;
+    };
+    std::vector<F> v;
+    for (news::FilaNovedad& x : filas) v.push_back({x, x.Textos()});
+    for (const news::OrdenColumna& o : clics)
+        std::stable_sort(v.begin(), v.end(), [&](const F& a, const F& b) {
+            const int c = o.Columna;
+            const bool menor = c == 1 ? a.d.FechaHora < b.d.FechaHora
+                                      : a.t.value(c).compare(b.t.value(c), Qt::CaseInsensitive) < 0;
+            const bool mayor = c == 1 ? b.d.FechaHora < a.d.FechaHora
+                                      : b.t.value(c).compare(a.t.value(c), Qt::CaseInsensitive) < 0;
+            return o.Descendente ? mayor : menor;
+        });
+    QStringList r;
+    for (const F& x : v) r << x.t.join(QLatin1Char('|'));
+    return r;
+}
+
+void ListaPorPaginas::compruebaOrden(news::PaginaNovedades& p, const QList<news::FilaNovedad>& todas,
+                                     const QList<news::OrdenColumna>& clics) {
+    const QStringList esperada = ordenadaComoAntes(todas, clics);
+    if (news::OrdenPorIndice(p.Modelo->orden())) {
+        ASSERT_EQ(sentencias.size(), 1) << sentencias.join('\n').toStdString();
+        EXPECT_EQ(filasLeidas, kPagina);
+        ASSERT_EQ(p.Modelo->rowCount(), kPagina);
+        EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada.mid(0, kPagina));
+        while (p.Modelo->hayMas()) alFinal(p);
+    } else {
+        EXPECT_EQ(p.Modelo->rowCount(), todas.size());
+        EXPECT_FALSE(p.Modelo->hayMas());
+        // Read in the statement's own order, by date, each page from where the last one ended: a
+        // page after the last row of a sorted order would walk its index from the top again.
+        for (const QString& q : sentencias) EXPECT_FALSE(q.contains(QLatin1String("CLAVE0"))) << q.toStdString();
+    }
+    EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada);
+}
+
+// A click on a column header sorts the whole list by the statement and reads the first page of the
+// new order only, the rest as the operator scrolls; each row where the list's own sort of every row
+// put it. Every column, both ways, each sort on top of the ones before (equal rows keep the order they
+// had), on texts an engine would order its own way: letter case, accents, blanks and a tab at the end,
+// line breaks, numbers as text, a missing priority, account, task or state, letters beyond the common
+// plane, rows of one time across the end of a page. A notice then puts a record where a reload of
+// that order would show it, or leaves it for a later page.
+TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
+    const QStringList detalles = {"b", "B", "á", "Á", "a", "a ", "a\t", "µ", "μ", "ß", "ss", "línea\r\notra",
+                                  "línea otra", "\U00010400x", "\U00010428", "Ａ", "z", "10", "9", ""};
+    const QStringList autores = {"ADMIN", "admin", "Ádmin", "zeta", "ADMIN\t", "Zeta "};
+    const QStringList paras = {"MGOMEZ", "", "mgomez", "MGOMEZ "};
+    const QStringList cuentas = {"1120100001", "1120100002", "", "9999999999"};
+    const QStringList tareas = {"   1", "   2", "", "  99"};
+    const int n = 2 * kPagina + 30;
+    sqlite(QStringLiteral("BEGIN"));
+    for (int k = 0; k < n; ++k) {
+        const QString fecha =
+            QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(3600LL * (k / 3)).toString("yyyy-MM-dd HH:mm:ss");
+        novedad(k + 1, fecha, autores.at(k % autores.size()), paras.at(k % paras.size()), 1 + k % 4,
+                detalles.at((k * 7) % detalles.size()), cuentas.at(k % cuentas.size()), tareas.at((k / 2) % tareas.size()));
+    }
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET PRIORIDAD = NULL WHERE ID % 11 = 0"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET PRIORIDAD = 10 WHERE ID % 13 = 0"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = NULL WHERE ID % 5 = 0"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = '  XX' WHERE ID % 7 = 0"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = '   2' WHERE ID % 3 = 0"));
+    sqlite(QStringLiteral("COMMIT"));
+
+    news::PaginaNovedades p;
+    p.resize(1000, 600);
+    p.show();
+    p.InicializaNovedades();
+    QApplication::processEvents();
+    news::FiltroNovedades f;
+    f.FechaDesde = p.Campo(QStringLiteral("FechaDesde"))->text();
+    f.FechaHasta = p.Campo(QStringLiteral("FechaHasta"))->text();
+    f.Usuario = data::sesion().gUsuarioSistema;
+    f.Hoy = base::Clock::workstationNow().date();
+    const QList<news::FilaNovedad> todas = news::ConsultaNovedades(f);
+    ASSERT_GT(todas.size(), 2 * kPagina);
+
+    QList<news::OrdenColumna> clics;
+    QList<bool> porIndice;
+    bool descendente = false;
+    for (int vuelta = 0; vuelta < 2; ++vuelta)
+        for (int c = 0; c <= 8; ++c) {
+            descendente = !descendente; // every click reverses the last one's way
+            clics.append({c, descendente});
+            SCOPED_TRACE(QStringLiteral("column %1 %2, click %3").arg(c).arg(descendente ? "down" : "up").arg(clics.size())
+                             .toStdString());
+            cuenta([&] { p.LvwNovedad_ColumnClick(c); });
+            compruebaOrden(p, todas, clics);
+            porIndice << news::OrdenPorIndice(p.Modelo->orden());
+        }
+    // The clicks read a page of an index (the first by a kept key, the date, the detail, the number,
+    // or a key followed by the date), and the others every row.
+    EXPECT_EQ(porIndice, (QList<bool>{true, true, true, false, false, true, false, true, false, //
+                                      false, true, true, false, false, true, false, true, false}));
+
+    // A click on an order no index gives while only the first page of a sorted order was read:
+    // every row read, from the top, in the statement's order by date.
+    {
+        p.cmdEjecutarNov->click();
+        QApplication::processEvents();
+        const bool porDetalle = (descendente = !descendente);
+        p.LvwNovedad_ColumnClick(5);
+        ASSERT_TRUE(p.Modelo->hayMas());
+        const bool porCuenta = (descendente = !descendente);
+        SCOPED_TRACE("the account after the first page by the detail");
+        cuenta([&] { p.LvwNovedad_ColumnClick(3); });
+        ASSERT_FALSE(news::OrdenPorIndice(p.Modelo->orden()));
+        compruebaOrden(p, todas, {{5, porDetalle}, {3, porCuenta}});
+    }
+
+    // On a list just loaded, each column of a kept key clicked twice: down, then up.
+    for (const int c : {0, 2, 5, 6, 7}) {
+        p.cmdEjecutarNov->click();
+        QApplication::processEvents();
+        for (int vez = 0; vez < 2; ++vez) {
+            descendente = !descendente;
+            SCOPED_TRACE(QStringLiteral("column %1 %2 on a list just loaded").arg(c).arg(descendente ? "down" : "up").toStdString());
+            cuenta([&] { p.LvwNovedad_ColumnClick(c); });
+            ASSERT_EQ(p.Modelo->orden(), (QList<news::OrdenColumna>{{c, descendente}}));
+            ASSERT_TRUE(news::OrdenPorIndice(p.Modelo->orden()));
+            compruebaOrden(p, todas, {{c, descendente}});
+        }
+    }
+
+    // Sorted by the detail going up, its first page read: a record not read yet whose detail now
+    // comes first shows at the top; a record read whose detail now goes past the rows read leaves
+    // them. Another workstation changes them, and the notices name them.
+    p.cmdEjecutarNov->click();
+    QApplication::processEvents();
+    if (!descendente) p.LvwNovedad_ColumnClick(8); // then the next click goes up
+    p.LvwNovedad_ColumnClick(5);
+    ASSERT_EQ(p.Modelo->orden().value(0), (news::OrdenColumna{5, false}));
+    clics = p.Modelo->orden();
+    std::reverse(clics.begin(), clics.end());
+    ASSERT_EQ(p.Modelo->rowCount(), kPagina);
+    const QString ultimaLeida = p.Modelo->texto(kPagina - 1, 9);
+    const QString primeraLeida = p.Modelo->texto(0, 9);
+    QString sinLeer;
+    for (const news::FilaNovedad& x : todas)
+        if (p.Modelo->filaDe(x.ID) < 0) sinLeer = x.ID;
+    ASSERT_FALSE(sinLeer.isEmpty());
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET DETALLE = '!' WHERE ID = ?"), {sinLeer});
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET DETALLE = ? WHERE ID = ?"), {QStringLiteral("\uFFEE"), primeraLeida});
+    cuenta([&] { p.Modelo->relee({sinLeer, primeraLeida}); });
+    EXPECT_EQ(sentencias.size(), 1);
+    EXPECT_GE(p.Modelo->filaDe(sinLeer), 0);
+    EXPECT_EQ(p.Modelo->filaDe(primeraLeida), -1);
+    EXPECT_GE(p.Modelo->filaDe(ultimaLeida), 0);
+    const QStringList esperada = ordenadaComoAntes(news::ConsultaNovedades(f), clics);
+    EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada.mid(0, p.Modelo->rowCount()));
+    while (p.Modelo->hayMas()) alFinal(p);
+    EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada);
+}
+
+// Rows whose sort keys are missing keep their place in every order a kept key gives, both ways,
+// page after page: rows written by a program that does not keep the keys (an earlier version, to
+// which the key's function is unknown: the table still takes its writes) or changed by it. The
+// program then writes their keys, the same ones its function makes.
+TEST_F(ListaPorPaginas, RowsWithoutTheirSortKeysKeepTheirPlace) {
+    const QStringList detalles = {"b", "B", "á", "Á", "a", "a ", "línea\r\notra", "línea otra", "\U00010400x", "Ａ", "10", ""};
+    const QStringList personas = {"ADMIN", "admin", "Ádmin", "zeta", "MGOMEZ", "", "MGOMEZ "};
+    const int n = 2 * kPagina + 30;
+    sqlite(QStringLiteral("BEGIN"));
+    for (int k = 0; k < n; ++k) {
+        const QString fecha =
+            QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(3600LL * (k / 3)).toString("yyyy-MM-dd HH:mm:ss");
+        novedad(k % 50 == 0 ? 7 : k + 1, fecha, personas.at(k % personas.size()), personas.at((k / 2) % personas.size()),
+                1 + k % 4, detalles.at((k * 5) % detalles.size()), QStringLiteral("1120100001"), QStringLiteral("   1"),
+                // every fiftieth of another business unit, its number shared
+                k % 50 == 0 ? QString::number(k / 50 + 2).rightJustified(4) : QStringLiteral("   1"));
+    }
+    sqlite(QStringLiteral("COMMIT"));
+    news::CompletaClavesOrden();
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ORDEN_NUMERO IS NULL")).toInt(), 0);
+
+    // The earlier program: the same file, without the keys' function.
+    sqlite3* crudo = dbs->company();
+    for (const int args : {1, 2})
+        sqlite3_create_function_v2(crudo, "lista_clave", args, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(crudo, "lista_clave_renglon", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NO_THROW(sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET PARA = 'zeta' WHERE ID % 3 = 0")));
+    EXPECT_NO_THROW(sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET DETALLE = DETALLE || 'x', PRIORIDAD = 2 WHERE ID % 5 = 0")));
+    EXPECT_NO_THROW(novedad(5000, QStringLiteral("2026-01-02 09:00:00"), QStringLiteral("Zeta"), QStringLiteral("ádmin"), 3,
+                            QStringLiteral("A")));
+    // The program again.
+    namespace x = ado::sqlite::extensions_detail;
+    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    for (const int args : {1, 2})
+        sqlite3_create_function_v2(crudo, "lista_clave", args, det, nullptr, x::fnListaClave, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(crudo, "lista_clave_renglon", 1, det, nullptr, x::fnListaClaveRenglon, nullptr, nullptr, nullptr);
+    const int sinClaves = valor(QStringLiteral("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ORDEN_NUMERO IS NULL")).toInt();
+    ASSERT_GT(sinClaves, n / 3);
+
+    news::FiltroNovedades f;
+    f.FechaDesde = QStringLiteral("01/01/2026");
+    f.FechaHasta = QStringLiteral("31/03/2026");
+    f.Usuario = QStringLiteral("MGOMEZ");
+    f.Hoy = base::Clock::workstationNow().date();
+    const QList<news::FilaNovedad> todas = news::ConsultaNovedades(f);
+    ASSERT_GT(todas.size(), kPagina);
+    for (const int c : {0, 1, 2, 5, 6, 7})
+        for (const bool descendente : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("column %1 %2").arg(c).arg(descendente ? "down" : "up").toStdString());
+            f.Orden = {{c, descendente}};
+            ASSERT_TRUE(news::OrdenPorIndice(f.Orden));
+            QList<news::FilaNovedad> leidas;
+            for (int pagina = 0; pagina < 10; ++pagina) {
+                const QList<news::FilaNovedad> mas = news::ConsultaNovedades(f, kPagina, leidas.isEmpty() ? nullptr : &leidas.last());
+                leidas << mas;
+                if (mas.size() < kPagina) break;
+            }
+            QStringList textos;
+            for (const news::FilaNovedad& r : leidas) textos << r.Textos().join(QLatin1Char('|'));
+            EXPECT_EQ(textos, ordenadaComoAntes(todas, f.Orden));
+        }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ORDEN_NUMERO IS NULL")).toInt(), sinClaves);
+
+    news::CompletaClavesOrden();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ORDEN_NUMERO IS NULL")).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ORDEN_PARA IS NOT lista_clave(PARA) "
+                  "OR ORDEN_USUARIO IS NOT lista_clave(USUARIO) OR ORDEN_DETALLE IS NOT lista_clave_renglon(DETALLE) "
+                  "OR ORDEN_NUMERO IS NOT lista_clave(Numero) "
+                  "OR ORDEN_PRIORIDAD IS NOT lista_clave(CASE WHEN PRIORIDAD > 0 THEN PRIORIDAD END)"))
+                  .toInt(),
+              0);
+}
+
+// Sorted by a kept key or by the date, a page's statement walks that column's index and leaves it
+// at the page's last row: the engine's plan of the statement the click runs sorts no reading of the
+// index, only the rows without keys and the page itself. The key's index holds the date after it, so
+// that a key followed by the date is one walk too, whichever way each goes.
+TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
+    registros(kPagina + 20);
+    news::PaginaNovedades p;
+    p.resize(1000, 600);
+    p.show();
+    p.InicializaNovedades();
+    QApplication::processEvents();
+    const QStringList nombres = {"PRIORIDAD", "", "PARA", "", "", "DETALLE", "USUARIO", "NUMERO"};
+    const auto compruebaPlan = [&](int c, bool descendente, bool fechaDescendente) {
+        ASSERT_EQ(sentencias.size(), 1);
+        const QStringList plan = testsupport::planMotor(dbs->company(), {sentencias.front(), {}});
+        const QString indice = c == 1 ? QStringLiteral("IX_MV_AGENDANOVEDADES_FECHA")
+                                      : QStringLiteral("IX_MV_AGENDANOVEDADES_ORDEN_%1%2")
+                                            .arg(nombres.at(c))
+                                            .arg(c != 7 && descendente != fechaDescendente ? "_D" : "");
+        const qsizetype desde = plan.indexOf(QRegularExpression(QStringLiteral("SEARCH N USING INDEX %1 .*").arg(indice)));
+        ASSERT_GE(desde, 0) << plan.join('\n').toStdString();
+        for (qsizetype i = desde + 1;
+             i < plan.size() && !plan[i].startsWith(QLatin1String("RIGHT")) && !plan[i].startsWith(QLatin1String("SCAN")); ++i)
+            EXPECT_FALSE(plan[i].startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY"))) << plan.join('\n').toStdString();
+    };
+    bool descendente = false;
+    for (const int c : {0, 1, 2, 5, 6, 7}) {
+        p.cmdEjecutarNov->click();
+        QApplication::processEvents();
+        for (int vez = 0; vez < 2; ++vez) {
+            descendente = !descendente;
+            SCOPED_TRACE(QStringLiteral("column %1 %2").arg(c).arg(descendente ? "down" : "up").toStdString());
+            cuenta([&] { p.LvwNovedad_ColumnClick(c); });
+            compruebaPlan(c, descendente, false);
+        }
+        if (c == 1) continue;
+        // Then by the date, and by the column again: the date the other way from the column's.
+        p.LvwNovedad_ColumnClick(1);
+        const bool fecha = !descendente;
+        descendente = !fecha;
+        SCOPED_TRACE(QStringLiteral("column %1 %2 after the date").arg(c).arg(descendente ? "down" : "up").toStdString());
+        cuenta([&] { p.LvwNovedad_ColumnClick(c); });
+        ASSERT_EQ(p.Modelo->orden(), (QList<news::OrdenColumna>{{c, descendente}, {1, fecha}}));
+        compruebaPlan(c, descendente, fecha);
+    }
 }
 
 // The editor's saves while the list has read its first page: each notice reads again the one record

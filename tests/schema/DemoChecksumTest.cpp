@@ -54,6 +54,6 @@ TEST(DemoChecksum, AFixedSeedAndDateWriteTheSameRowsAsBefore) {
     o.seed = 20260305;
     o.today = QDate(2026, 3, 5);
     const demodb::Result r = demodb::Generate(o);
-    EXPECT_EQ(tablesDigest(r.companyFile), "f06643a55884f853e34987b52ba7ce2a39ab1502f6e942e030d9c2985ec183a6");
+    EXPECT_EQ(tablesDigest(r.companyFile), "e4fa3d2bcc51f4c424066fcd5f2f786fa5fef71570613a35c26aa86b9047eed2");
     EXPECT_EQ(tablesDigest(r.statisticsFile), "3a8ec9bfe1bee779031a307154504d2cd52d7b9a33f5989fbe6c3fcf219c9e59");
 }

@@ -196,6 +196,9 @@ const Escritor kEscritores[] = {
      "ConversionConTareas.ARecordEditedElsewhereWhileItIsConvertedKeepsTheEdit;"
      "ConversionConTareas.TwoWorkstationsConvertingOneRecordMakeOneTask",
      ""},
+    {"news/Novedades.cpp", "CompletaClavesOrden", D,
+     "the list's sort keys of the news rows that lack them, computed from each row itself, before a sort",
+     "ListaPorPaginas.RowsWithoutTheirSortKeysKeepTheirPlace", ""},
     {"news/Novedades.cpp", "GrabaNovedad", C, "the news editor's save, with its maintained unit",
      "SoloLoCambiado.TheNewsEditorWritesOnlyWhatTheOperatorChanged;"
      "SoloLoCambiado.TheUnitIsWrittenOnlyWithWhatTheOperatorChangedInIt;"
@@ -355,6 +358,9 @@ const Disparador kDisparadores[] = {
      "MA_PROGRAMACION_MANTENIMIENTO", "the same, for an interval changed", ""},
     {"TR_V_MV_STATUS_GRABACION", "240_status_recording_number.sql", "V_MV_STATUS",
      "a state movement's recording number: which of an order's movements was recorded last", ""},
+    {"TR_MV_AGENDANOVEDADES_ORDEN", "315_news_list_sort_keys.sql", "MV_AGENDANOVEDADES",
+     "a news row's list sort keys taken away when a column they come from changes",
+     "ListaPorPaginas.RowsWithoutTheirSortKeysKeepTheirPlace"},
     {"TR_RESUMEN_TAREAS_LINEA_ALTA", "270_task_summary_counts.sql", "TA_RESUMEN_TAREAS", "the task list's counts: a line added",
      "ResumenTareas.ElGeneradorYLaActualizacionCuentanLoQueHay"},
     {"TR_RESUMEN_TAREAS_LINEA_ALTA_VARIAS", "270_task_summary_counts.sql", "TA_RESUMEN_TAREAS",

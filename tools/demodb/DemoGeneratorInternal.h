@@ -121,6 +121,7 @@ private:
 
     // ----- news, calendar, day agenda ------------------------------------------------------
     void makeNews();
+    void makeNewsRows();
     void makeCalendar();
     void makeDayAgenda();
     void makeMisc();

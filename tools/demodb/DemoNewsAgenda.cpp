@@ -11,6 +11,15 @@ namespace demodb::detail {
 // ----- news, calendar, day agenda ------------------------------------------------------
 
 void Generator::makeNews() {
+    makeNewsRows();
+    // The list's sort keys, as the program writes them for rows that lack them.
+    schema::sqlite::exec(
+        m_db, "UPDATE MV_AGENDANOVEDADES SET ORDEN_PRIORIDAD = lista_clave(CASE WHEN PRIORIDAD > 0 THEN PRIORIDAD END), "
+              "ORDEN_PARA = lista_clave(PARA), ORDEN_DETALLE = lista_clave_renglon(DETALLE), "
+              "ORDEN_USUARIO = lista_clave(USUARIO), ORDEN_NUMERO = lista_clave(Numero) WHERE ORDEN_NUMERO IS NULL");
+}
+
+void Generator::makeNewsRows() {
     BatchInsert news(m_db,
                    "INSERT INTO MV_AGENDANOVEDADES (Numero, Unegocio, FECHAHORA, USUARIO, PARA, CUENTA, IDTAREA, DETALLE, "
                    "INICIO, FIN, TIEMPO, CodigoEstado, PRIORIDAD, CodigoMant) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");

@@ -45,6 +45,8 @@ void fnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv);
 void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv);
 void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnListaClave(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnListaClaveRenglon(sqlite3_context* ctx, int, sqlite3_value** argv);
 void fnSpace(sqlite3_context* ctx, int, sqlite3_value** argv);
 void fnReplicate(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 double roundAway(double x, int decimals);

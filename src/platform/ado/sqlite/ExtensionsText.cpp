@@ -343,6 +343,78 @@ void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultText(ctx, valueText(argv[0]).toLower());
 }
 
+// A list's sort key of a value shown as text: the text as the list shows it (a missing value
+// empty, a whole number without decimals), its letters folded as the list folds them when it
+// compares without regard to case, as UTF-16 code units in big-endian order, so that the engine's
+// byte comparison of two keys orders them as the list's own comparison of the two texts does. With
+// two values, the text is both joined by a blank; lista_clave_renglon shows each CR LF as a blank.
+namespace {
+QString textoDeLista(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return QString();
+    case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(qint64(d));
+        return valueText(v);
+    }
+    default: return valueText(v);
+    }
+}
+
+void resultadoClave(sqlite3_context* ctx, const QString& t) {
+    // A first byte of its own: an empty text's key is not an empty value, which a reader may take
+    // for a missing one.
+    QByteArray clave(1, '\x01');
+    clave.reserve(t.size() * 2 + 1);
+    const auto pon = [&clave](char16_t u) {
+        clave += char(u >> 8);
+        clave += char(u & 0xFF);
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        char32_t c = t.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(t.at(i), t.at(i + 1));
+            ++i;
+        }
+        const char32_t plegado = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(plegado)) {
+            pon(QChar::highSurrogate(plegado));
+            pon(QChar::lowSurrogate(plegado));
+        } else {
+            pon(char16_t(plegado));
+        }
+    }
+    sqlite3_result_blob(ctx, clave.constData(), int(clave.size()), SQLITE_TRANSIENT);
+}
+} // namespace
+
+void fnListaClave(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    // A text of ASCII alone (most of them) straight from its bytes: its capitals to small letters.
+    if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const auto* p = sqlite3_value_text(argv[0]);
+        const int n = sqlite3_value_bytes(argv[0]);
+        bool ascii = true;
+        for (int i = 0; i < n && ascii; ++i) ascii = p[i] < 0x80;
+        if (ascii) {
+            QByteArray clave(2 * n + 1, '\0');
+            clave[0] = '\x01';
+            for (int i = 0; i < n; ++i) clave[2 * i + 2] = char(p[i] >= 'A' && p[i] <= 'Z' ? p[i] + 32 : p[i]);
+            sqlite3_result_blob(ctx, clave.constData(), int(clave.size()), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    QString t = textoDeLista(argv[0]);
+    if (argc > 1) t += QLatin1Char(' ') + textoDeLista(argv[1]);
+    resultadoClave(ctx, t);
+}
+
+void fnListaClaveRenglon(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    QString t = textoDeLista(argv[0]);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    resultadoClave(ctx, t);
+}
+
 void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     QString s = valueText(argv[0]);
