@@ -503,6 +503,11 @@ void ModeloNovedades::carga(const FiltroNovedades& f) {
     m_hayMas = false;
     m_ultima.reset();
     endResetModel();
+    leePrimeraPagina();
+}
+
+// The filter's first page, in the statement's order (the date's, without a sort): one read.
+void ModeloNovedades::leePrimeraPagina() {
     ++Lecturas;
     QList<FilaNovedad> primeras = ConsultaNovedades(m_filtro, kFilasPorLectura);
     m_hayMas = primeras.size() >= kFilasPorLectura;
@@ -694,10 +699,7 @@ void ModeloNovedades::ordena(int column, Qt::SortOrder order) {
                 vacia();
                 m_ultima.reset();
                 endResetModel();
-                ++Lecturas;
-                QList<FilaNovedad> primeras = ConsultaNovedades(m_filtro, kFilasPorLectura);
-                m_hayMas = primeras.size() >= kFilasPorLectura;
-                agrega(std::move(primeras));
+                leePrimeraPagina();
             }
             leeTodo();
         } catch (const base::VbError& e) {

@@ -83,6 +83,7 @@ private:
     bool antes(const Fila& a, const Fila& b) const; // a comes first in the list's present order
     void agrega(QList<FilaNovedad> filas);
     void siguientes();
+    void leePrimeraPagina();
     // Empties the rows (within a model reset). A list read in full (a hundred thousand rows and
     // more) is torn down on another thread: freeing it here took longer than reading a new page.
     void vacia();
