@@ -467,24 +467,41 @@ TEST_F(PaginaNovedadesTest, ARecordSavedInTheEditorShowsInTheListAsStored) {
 }
 
 // The main window's page 6 on the demo company, handed over as the program does.
-class PaginaNovedadesDemo : public testsupport::ScriptedDialogsFixture {};
+class PaginaNovedadesDemo : public testsupport::ScriptedDialogsFixture {
+protected:
+    // A demo company of `tareas` tasks on 10/03/2026, in a data folder of the test's own, and the
+    // program's start parameters for its administrator.
+    demodb::Options demo(int tareas) {
+        base::setDataDirForTests(datos.path());
+        data::resetSesion();
+        data::resetBasesDeDatos();
+        data::resetConfiguracion();
+        base::Clock::setWorkstationNow(QDateTime(QDate(2026, 3, 10), QTime(11, 30)));
+        demodb::Options o;
+        o.outDir = base::dataDir();
+        o.name = QStringLiteral("DEMO");
+        o.tasks = tareas;
+        o.today = QDate(2026, 3, 10);
+        o.force = true;
+        demodb::Generate(o);
+        app::setConstructorPaginaNovedades(&news::ConstruyePaginaNovedades);
+        app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
+        return o;
+    }
+    void TearDown() override {
+        app::setConstructorPaginaNovedades(nullptr);
+        data::resetBasesDeDatos();
+        data::resetConfiguracion();
+        data::resetSesion();
+        base::setDataDirForTests(QString());
+        base::Clock::reset();
+        ScriptedDialogsFixture::TearDown();
+    }
+    QTemporaryDir datos;
+};
 
 TEST_F(PaginaNovedadesDemo, MainWindowPageAndEditorOnTheDemoCompany) {
-    QTemporaryDir datos;
-    base::setDataDirForTests(datos.path());
-    data::resetSesion();
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
-    base::Clock::setWorkstationNow(QDateTime(QDate(2026, 3, 10), QTime(11, 30)));
-    demodb::Options o;
-    o.outDir = base::dataDir();
-    o.name = QStringLiteral("DEMO");
-    o.tasks = 200;
-    o.today = QDate(2026, 3, 10);
-    o.force = true;
-    demodb::Generate(o);
-    app::setConstructorPaginaNovedades(&news::ConstruyePaginaNovedades);
-    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
+    const demodb::Options o = demo(200);
     {
         auto w = std::make_unique<app::frmMain>();
         w->Form_Load();
@@ -531,32 +548,12 @@ TEST_F(PaginaNovedadesDemo, MainWindowPageAndEditorOnTheDemoCompany) {
             delete m;
         }
     }
-    app::setConstructorPaginaNovedades(nullptr);
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
-    data::resetSesion();
-    base::setDataDirForTests(QString());
-    base::Clock::reset();
 }
 
 // "Cambiar Usuario" with a customer chosen in the page's filter, its name beside it: the emptied
 // customer box shows "..." beside it, and the name is left on no label or box of any window.
 TEST_F(PaginaNovedadesDemo, AChangeOfUserLeavesNoCustomerNameBesideTheEmptiedBox) {
-    QTemporaryDir datos;
-    base::setDataDirForTests(datos.path());
-    data::resetSesion();
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
-    base::Clock::setWorkstationNow(QDateTime(QDate(2026, 3, 10), QTime(11, 30)));
-    demodb::Options o;
-    o.outDir = base::dataDir();
-    o.name = QStringLiteral("DEMO");
-    o.tasks = 50;
-    o.today = QDate(2026, 3, 10);
-    o.force = true;
-    demodb::Generate(o);
-    app::setConstructorPaginaNovedades(&news::ConstruyePaginaNovedades);
-    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
+    demo(50);
     {
         auto w = std::make_unique<app::frmMain>();
         w->Form_Load();
@@ -600,12 +597,6 @@ TEST_F(PaginaNovedadesDemo, AChangeOfUserLeavesNoCustomerNameBesideTheEmptiedBox
         cuenta->clear();
         EXPECT_EQ(p->lblCuenta->text(), QStringLiteral("..."));
     }
-    app::setConstructorPaginaNovedades(nullptr);
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
-    data::resetSesion();
-    base::setDataDirForTests(QString());
-    base::Clock::reset();
 }
 
 } // namespace
