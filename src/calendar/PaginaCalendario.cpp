@@ -259,7 +259,14 @@ void PaginaCalendario::leeDias(quint64 hasta) {
     const bool vista = hasta > m_vistaHasta, selector = hasta > m_selectorHasta;
     if (!vista && !selector) return;
     ++m_lecturas;
-    if (vista) CalendarControl->populate();
+    // The notices of this page's own write (an order moved with its entry) find the days already
+    // up to date; any other names a change made elsewhere, and the days are read again.
+    if (vista) {
+        calendarcontrol::DataProvider* dp = CalendarControl->dataProvider();
+        const auto [antes, despues] = dp->ownWriteNotices();
+        if (m_vistaHasta < antes || hasta > despues) dp->invalidate();
+        CalendarControl->populate();
+    }
     // The picker's bold days are the entries of the month it shows: read again with the views.
     if (selector) wndDatePicker->redrawControl();
 }

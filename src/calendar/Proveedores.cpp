@@ -465,6 +465,18 @@ bool ProveedorCalendario::readEvents(const QList<int>& eventIds, EventList& even
     return true;
 }
 
+bool ProveedorCalendario::readRangeEvents(const QList<int>& eventIds, EventList& events) {
+    if (!m_abierto || eventIds.isEmpty()) return true;
+    m_helper.FiltroAgenda = FiltroVigente();
+    m_helper.AgendaMostrada = AgendaVigente();
+    QVariantList params;
+    const QString sql = m_helper.MakeReadRangeEventsSQL(eventIds, params);
+    ado::RecordsetPtr rs = AbreLectura(sql, params);
+    if (!rs) return false; // not read (the operator was told): the days are read again
+    agregaFilas(*rs, events);
+    return true;
+}
+
 bool ProveedorCalendario::retrieveRangeBusyDays(const QDate& first, const QDate& last, QSet<QDate>& days,
                                                 EventList& masters) {
     if (!m_abierto || !first.isValid() || last < first) return true;

@@ -75,6 +75,7 @@ public:
     bool upcomingEventsBetween(const QDateTime& startFrom, const QDateTime& startTo, const QDateTime& dueAfter,
                                const QDateTime& dueBy, calendarcontrol::EventList& events) override;
     bool readEvents(const QList<int>& eventIds, calendarcontrol::EventList& events) override;
+    bool readRangeEvents(const QList<int>& eventIds, calendarcontrol::EventList& events) override;
     bool retrieveRangeBusyDays(const QDate& first, const QDate& last, QSet<QDate>& days,
                                calendarcontrol::EventList& masters) override;
     // The database the provider opened and the agenda filter its reads apply.

@@ -630,6 +630,18 @@ QString SQLDataHelper::MakeReadEventsSQL(const QList<int>& ids, QVariantList& pa
     return kColumnasLectura + QStringLiteral("WHERE EventID IN (") + marcas + QStringLiteral(")");
 }
 
+QString SQLDataHelper::MakeReadRangeEventsSQL(const QList<int>& ids, QVariantList& params) const {
+    // The rows of those ids that the range read of their days would give: the same columns,
+    // states and agenda filter.
+    QString marcas;
+    for (int id : ids) {
+        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        params << id;
+    }
+    return kColumnasLectura + QStringLiteral("WHERE EventID IN (") + marcas +
+           QStringLiteral(") AND (RecurrenceState = 0 OR RecurrenceState = 1) ") + FiltroAgenda;
+}
+
 QString SQLDataHelper::MakeUpcomingBetweenSQL(int eDBtype, const QDateTime& startFrom, const QDateTime& startTo,
                                               const QDateTime& dueAfter, const QDateTime& dueBy,
                                               QVariantList& params) const {

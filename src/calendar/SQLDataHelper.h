@@ -135,6 +135,8 @@ public:
     QString MakeUpcomingMastersSQL(int eDBtype, const QDateTime& dueBy, QVariantList& params) const;
     // Events by number (at most a few hundred a statement), in the columns of the range retrieval.
     static QString MakeReadEventsSQL(const QList<int>& ids, QVariantList& params);
+    // The read of those ids' rows as the range read gives them (its states and agenda filter).
+    QString MakeReadRangeEventsSQL(const QList<int>& ids, QVariantList& params) const;
     // The date picker's bold days: the distinct stored spans of the ordinary events of the range
     // retrieval (the rows it would turn into events: no NULL where the reader requires a value); and
     // the range retrieval's masters.

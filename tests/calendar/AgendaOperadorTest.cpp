@@ -542,8 +542,9 @@ TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStill
     for (const EventPtr& x : cal->model().items(0))
         mostrado = mostrado || (x->id() == id.toInt() && x->startTime() == movido);
     EXPECT_TRUE(mostrado) << "the view shows the entry where it was stored";
-    // The view's read inside the drag and the picker's two; nothing more for the order's notice.
-    EXPECT_EQ(lecturasDias, 3);
+    // The entry dragged is read alone and put in the days kept (the view's and the picker's): no
+    // day is read again, for the drag or for the order's notice it published.
+    EXPECT_EQ(lecturasDias, 0);
 
     // An order saved elsewhere: the calendar reads its days and the picker's again.
     lecturasDias = 0;

@@ -4,7 +4,9 @@
 // calendar once, the sharing of the personal agenda (seen, not changed), and the editor's and
 // dialogs' rules (dates, reminders, properties, recurrence on a copy, the page's permissions).
 #include "DemoAgenda.h"
+#include "base/Avisos.h"
 #include "base/Clock.h"
+#include "data/Cambios.h"
 #include "calendar/AgendaGlobal.h"
 #include "calendar/BarraAgenda.h"
 #include "calendar/OrdenesEnCalendario.h"
@@ -1372,4 +1374,31 @@ TEST_F(PaginaCalendarioTest, TheRemindersWindowDropsAnAppointmentDeletedOrWhoseR
         EXPECT_EQ(cal->reminders().count(), 0);
         EXPECT_FALSE(vista->Recordatorios() && vista->Recordatorios()->isVisible());
     }
+}
+
+// "Eliminar" on an entry of a busy day: the entry leaves the view and the picker without the day
+// read again (what another workstation stored meanwhile is not read then); the next notice of a
+// change made elsewhere reads the days again.
+TEST_F(PaginaCalendarioTest, EliminarTakesTheEntryOutWithoutReadingTheDayAndANoticeReadsItAgain) {
+    DataProvider* dp = cal->dataProvider();
+    EventPtr e = dp->createNewEvent();
+    e->setSubject(QStringLiteral("Para borrar"));
+    e->setStartTime(QDateTime(hoy(), QTime(9, 0)));
+    e->setEndTime(QDateTime(hoy(), QTime(9, 30)));
+    ASSERT_TRUE(dp->addEvent(e));
+    cal->populate();
+    ASSERT_TRUE(enModelo(QStringLiteral("Para borrar"), hoy()));
+    sqlite(QStringLiteral("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) SELECT 'Otro "
+                          "puesto', ?, ?, NombreAgenda FROM CalendarEvents WHERE EventID = ?"),
+           {QDateTime(hoy(), QTime(10, 0)), QDateTime(hoy(), QTime(11, 0)), e->id()});
+    vista->EventoContexto = enModelo(QStringLiteral("Para borrar"), hoy());
+    vista->mnuDeleteEvent_Click();
+    vista->EventoContexto = nullptr;
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    EXPECT_FALSE(enModelo(QStringLiteral("Para borrar"), hoy()));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE Subject = 'Para borrar'")).toInt(), 0);
+    EXPECT_FALSE(enModelo(QStringLiteral("Otro puesto"), hoy())) << "the day was read again";
+    base::Avisos::Publica(QString::fromLatin1(data::cambio::Agenda));
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    EXPECT_TRUE(enModelo(QStringLiteral("Otro puesto"), hoy()));
 }

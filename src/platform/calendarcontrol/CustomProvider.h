@@ -70,6 +70,15 @@ public:
         Q_UNUSED(events);
         return false;
     }
+    // Optional: the events of the given ids as retrieveRangeEvents answers them (ordinary events and
+    // masters of the part of the store the provider reads; an id it would not answer is left out),
+    // in one read. Answers false when the provider cannot, or the read failed: the control then
+    // reads its days again.
+    virtual bool readRangeEvents(const QList<int>& eventIds, EventList& events) {
+        Q_UNUSED(eventIds);
+        Q_UNUSED(events);
+        return false;
+    }
     // Optional: which days from `first` to `last` hold an ordinary event (one whose stored start date
     // is not after the day and whose stored end date is not before it, as retrieveRangeEvents answers
     // it), without reading the events themselves; and the masters retrieveRangeEvents answers for the

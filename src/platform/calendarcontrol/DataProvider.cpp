@@ -1,4 +1,5 @@
 #include "platform/calendarcontrol/DataProvider.h"
+#include "base/Avisos.h"
 #include "base/Secretos.h"
 #include "platform/calendarcontrol/Registro.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
@@ -6,6 +7,7 @@
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include <QDebug>
 #include <exception>
+#include <optional>
 
 namespace calendarcontrol {
 
@@ -59,8 +61,14 @@ private:
 // Notes the event an entry point writes, before (its id as it comes) and after (a new id).
 class WriteNote {
 public:
-    WriteNote(DataProvider* p, const EventPtr& e) : m_p(p), m_e(e) { m_p->noteWritten(m_e); }
-    ~WriteNote() { m_p->noteWritten(m_e); }
+    WriteNote(DataProvider* p, const EventPtr& e) : m_p(p), m_e(e) {
+        if (m_p->m_writeDepth++ == 0) m_p->m_noticesBefore = base::Avisos::Publicados();
+        m_p->noteWritten(m_e);
+    }
+    ~WriteNote() {
+        m_p->noteWritten(m_e);
+        --m_p->m_writeDepth;
+    }
     WriteNote(const WriteNote&) = delete;
     WriteNote& operator=(const WriteNote&) = delete;
 
@@ -131,6 +139,13 @@ void DataProvider::invalidate() {
     m_dayCache.clear();
     m_busyCache.clear();
     m_patternCache.clear();
+    m_readSpans.clear();
+    m_followed = false;
+}
+
+void DataProvider::noteRead(const EventPtr& raw, const EventPtr& adopted) {
+    if (adopted && adopted->recurrenceState() == RecurrenceNotRecurring && raw->id() != 0)
+        m_readSpans.insert(raw->id(), {raw->startTime().date(), raw->endTime().date()});
 }
 
 // --- reading ---
@@ -167,7 +182,10 @@ EventList DataProvider::retrieveDayEvents(const QDate& day) {
         guarded("day events", [&] { t->retrieveDayEvents(day, raw); });
         adopted.reserve(raw.size());
         for (const EventPtr& e : raw)
-            if (EventPtr a = adopt(e)) adopted << a;
+            if (EventPtr a = adopt(e)) {
+                noteRead(e, a);
+                adopted << a;
+            }
     }
     m_dayCache.insert(day, adopted);
     return adopted;
@@ -190,6 +208,7 @@ void DataProvider::prefetchDays(const QDate& first, const QDate& last) {
     for (const EventPtr& e : raw) {
         const EventPtr a = adopt(e);
         if (!a) continue;
+        noteRead(e, a);
         const QDate from = qMax(first, e->startTime().date());
         const QDate to = qMin(last, e->endTime().date());
         for (QDate d = from; d <= to; d = d.addDays(1)) days[d] << a;
@@ -399,6 +418,80 @@ bool DataProvider::changed(bool ok) {
     return ok;
 }
 
+bool DataProvider::changedOrdinary(bool ok, const EventPtr& event, bool added) {
+    if (!ok || !follow(event, added)) return changed(ok);
+    m_followed = true;
+    m_ownNotices = {m_noticesBefore, base::Avisos::Publicados()};
+    emit dataChanged();
+    return ok;
+}
+
+// A day of thousands of entries is not read again for one of them: the written event is read as
+// the range read gives it (gone when deleted, moved to another agenda or no longer readable) and
+// takes its place in the days kept. The busy days of a picker page follow where the day's events
+// are kept; a page whose day is not kept, or an event whose earlier span is not known, is read
+// again. A series, or anything this cannot tell, drops what is kept.
+bool DataProvider::follow(const EventPtr& event, bool added) {
+    CustomProvider* t = target();
+    const int id = event ? event->id() : 0;
+    if (!t || id == 0) return false;
+    EventList raw;
+    bool answered = false;
+    if (!guarded("read written", [&] { answered = t->readRangeEvents({id}, raw); }) || !answered) return false;
+    ++m_requests;
+    EventPtr now;
+    for (const EventPtr& e : raw)
+        if (e->id() == id) {
+            const CustomProperties& props = e->customProperties();
+            const int state = props.contains(kStateProp) ? props.property(kStateProp).toInt() : e->recurrenceState();
+            if (state != RecurrenceNotRecurring) return false;
+            now = adopt(e);
+        }
+    // Where it was, as read.
+    std::optional<QPair<QDate, QDate>> was;
+    if (const auto it = m_readSpans.constFind(id); it != m_readSpans.cend()) was = *it;
+    const bool earlierKnown = added || was.has_value();
+    for (auto it = m_dayCache.begin(); it != m_dayCache.end(); ++it) {
+        EventList& day = it.value();
+        for (qsizetype i = 0; i < day.size(); ++i)
+            if (day[i]->id() == id && day[i]->recurrenceState() == RecurrenceNotRecurring) day.removeAt(i--);
+    }
+    m_readSpans.remove(id);
+    QDate from, to;
+    if (now) {
+        from = now->startTime().date();
+        to = now->endTime().date();
+        for (auto it = m_dayCache.begin(); it != m_dayCache.end(); ++it)
+            if (it.key() >= from && it.key() <= to) it.value() << now;
+        m_readSpans.insert(id, {from, to});
+    }
+    for (auto it = m_busyCache.begin(); it != m_busyCache.end();) {
+        const QDate first = it.key().first, last = it.key().second;
+        QSet<QDate>& days = it.value().first;
+        bool known = earlierKnown;
+        if (known && was)
+            for (QDate d = qMax(first, was->first); d <= qMin(last, was->second) && known; d = d.addDays(1)) {
+                const auto kept = m_dayCache.constFind(d);
+                if (kept == m_dayCache.cend()) {
+                    known = false;
+                    break;
+                }
+                bool busy = false;
+                for (const EventPtr& e : *kept) busy = busy || e->recurrenceState() == RecurrenceNotRecurring;
+                if (busy) days.insert(d);
+                else days.remove(d);
+            }
+        if (!known) {
+            it = m_busyCache.erase(it);
+            continue;
+        }
+        if (now)
+            for (QDate d = qMax(first, from); d <= qMin(last, to); d = d.addDays(1)) days.insert(d);
+        ++it;
+    }
+    return true;
+}
+
 bool DataProvider::addEvent(const EventPtr& event) {
     const WriteNote note(this, event);
     if (!event || !target()) return false;
@@ -415,7 +508,7 @@ bool DataProvider::addEvent(const EventPtr& event) {
     int id = 0;
     const bool ok = reqCreateEvent(event, id);
     if (ok) event->setId(id);
-    return changed(ok);
+    return changedOrdinary(ok, event, true);
 }
 
 bool DataProvider::addMaster(const EventPtr& master) {
@@ -565,13 +658,14 @@ bool DataProvider::changeEvent(const EventPtr& event) {
     }
     if (event->id() == 0) return addEvent(event);
     bool ok = true;
-    if (event->removedPatternId() != 0) {
+    const bool wasSeries = event->removedPatternId() != 0;
+    if (wasSeries) {
         ok = dropPattern(event->removedPatternId());
         event->clearRemovedPatternId();
     }
     syncProcessProperties(event);
     ok = reqUpdateEvent(event) && ok;
-    return changed(ok);
+    return wasSeries ? changed(ok) : changedOrdinary(ok, event, false);
 }
 
 bool DataProvider::deleteEvent(const EventPtr& event) {
@@ -586,7 +680,7 @@ bool DataProvider::deleteEvent(const EventPtr& event) {
         return storeException(x);
     }
     case RecurrenceException: event->setExceptionDeleted(true); return storeException(event);
-    default: return changed(reqDeleteEvent(event));
+    default: return changedOrdinary(reqDeleteEvent(event), event, false);
     }
 }
 

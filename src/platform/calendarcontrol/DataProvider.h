@@ -13,7 +13,10 @@
 //  - deleting a master: the master, then each of its exception rows, then the pattern;
 //  - a master whose recurrence was removed: its exception rows and pattern are deleted, then the
 //    event is updated.
-// Every write ends with dataChanged(); the control then reads the shown days again.
+// Every write ends with dataChanged(). After a write of an ordinary event the provider reads that
+// event again as a range read gives it and puts it in the days and busy days it keeps (what the
+// write changed, and nothing else, is read); the populate that follows builds the views from them.
+// Any other write drops what is kept, and the control reads the shown days again.
 #include "platform/calendarcontrol/CalendarTypes.h"
 #include "platform/calendarcontrol/CustomProvider.h"
 #include "platform/calendarcontrol/Labels.h"
@@ -90,6 +93,13 @@ public:
     int openCount() const { return m_openCount; }
     // Drops the cached answers.
     void invalidate();
+    // Whether the cached answers are those last read with this provider's own writes followed into
+    // them (not dropped since, and at least one write followed): a populate builds on them instead
+    // of reading again.
+    bool followsOwnWrites() const { return m_followed; }
+    // The count of notices published (base::Avisos::Publicados) before and after the last write the
+    // provider followed: a notice in between is that write's own (an order moved with its entry).
+    QPair<quint64, quint64> ownWriteNotices() const { return m_ownNotices; }
 
     // --- writing: each answers whether the provider did it ---
     bool addEvent(const EventPtr& event);
@@ -127,6 +137,11 @@ private:
     bool deleteSeries(const EventPtr& master);
     bool dropPattern(int patternId);
     bool changed(bool ok);
+    // The end of a write of an ordinary event (`added`: a new one): follows it into the caches, or
+    // drops them as changed() does.
+    bool changedOrdinary(bool ok, const EventPtr& event, bool added);
+    bool follow(const EventPtr& event, bool added);
+    void noteRead(const EventPtr& raw, const EventPtr& adopted);
     void noteWritten(const EventPtr& event);
     friend class WriteNote;
 
@@ -143,6 +158,12 @@ private:
     QHash<QDate, EventList> m_dayCache;
     QHash<QPair<QDate, QDate>, std::pair<QSet<QDate>, EventList>> m_busyCache;
     QHash<int, PatternPtr> m_patternCache;
+    // The stored span (first and last date) of each ordinary event in the day cache, as read.
+    QHash<int, QPair<QDate, QDate>> m_readSpans;
+    bool m_followed = false;
+    int m_writeDepth = 0;
+    quint64 m_noticesBefore = 0;
+    QPair<quint64, quint64> m_ownNotices{1, 0};
     LabelList m_labels;
     ScheduleList m_schedules;
 };

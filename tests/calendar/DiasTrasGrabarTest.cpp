@@ -1,0 +1,137 @@
+// An ordinary entry written on this workstation is read again alone and put where the days and the
+// picker's busy days kept by the provider hold it, so that a day of thousands of entries is not
+// read again for one of them; a series, an entry whose earlier place is not known, or a notice of a
+// change made elsewhere reads the days again. Each step compared with what a fresh read of the
+// company database shows.
+#include "CalendarFixture.h"
+#include "platform/calendarcontrol/Recurrence.h"
+#include <gtest/gtest.h>
+
+using namespace calendartest;
+
+namespace {
+
+class DiasTrasGrabar : public CalendarFixture {
+protected:
+    // The entries of each day and the busy days of the page, as `p` holds them.
+    static QStringList vista(DataProvider& p, const QDate& desde, const QDate& hasta, const QDate& pagina0,
+                             const QDate& pagina1) {
+        QStringList l;
+        p.prefetchDays(desde, hasta);
+        for (QDate d = desde; d <= hasta; d = d.addDays(1)) {
+            QStringList dia;
+            for (const EventPtr& e : p.retrieveDayEvents(d))
+                dia << QStringLiteral("%1 %2-%3 %4")
+                           .arg(e->subject(), e->startTime().toString(Qt::ISODate), e->endTime().toString(Qt::ISODate))
+                           .arg(e->id());
+            dia.sort();
+            l << d.toString(Qt::ISODate) + QStringLiteral(": ") + dia.join(QStringLiteral("; "));
+        }
+        QSet<QDate> ocupados;
+        EventList series;
+        EXPECT_TRUE(p.busyDays(pagina0, pagina1, ocupados, series));
+        QList<QDate> orden(ocupados.begin(), ocupados.end());
+        std::sort(orden.begin(), orden.end());
+        QStringList o;
+        for (const QDate& d : orden) o << d.toString(Qt::ISODate);
+        l << QStringLiteral("en negrita: ") + o.join(QLatin1Char(' '));
+        return l;
+    }
+    // What a workstation that reads everything now shows.
+    QStringList fresca() {
+        DataProvider p;
+        p.setConnectionString(control->connectionString());
+        p.setCustomProvider(proveedor.get());
+        p.setCacheMode(1);
+        EXPECT_TRUE(p.open());
+        QStringList l = vista(p, desde, hasta, pagina0, pagina1);
+        proveedor->SetCalendar(control.get());
+        return l;
+    }
+    bool nadaReleido() const {
+        for (QDate d = desde; d <= hasta; d = d.addDays(1))
+            if (!control->isDayCached(d)) return false;
+        return true;
+    }
+    const QDate dia{2026, 3, 11};
+    const QDate desde = dia.addDays(-1), hasta = dia.addDays(2);
+    const QDate pagina0{2026, 2, 23}, pagina1{2026, 4, 5};
+};
+
+} // namespace
+
+TEST_F(DiasTrasGrabar, AnEntryWrittenHereTakesItsPlaceInTheDaysKeptAsAFreshReadShowsIt) {
+    const auto guarda = [&](const QString& asunto, const QDateTime& inicio, int minutos) {
+        EventPtr e = evento(asunto, inicio, minutos);
+        EXPECT_TRUE(control->addEvent(e));
+        return e->id();
+    };
+    guarda(QStringLiteral("A"), QDateTime(dia, QTime(9, 0)), 60);
+    const int b = guarda(QStringLiteral("B"), QDateTime(dia, QTime(10, 0)), 60);
+    const int c = guarda(QStringLiteral("C"), QDateTime(dia.addDays(1), QTime(8, 0)), 30);
+    const int cruza = guarda(QStringLiteral("Cruza"), QDateTime(dia.addDays(-1), QTime(22, 0)), 24 * 60);
+    const int lejos = guarda(QStringLiteral("Lejos"), QDateTime(QDate(2026, 3, 25), QTime(9, 0)), 30);
+    sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES "
+           "('Otra agenda', '2026-03-12 09:00:00', '2026-03-12 10:00:00', 'OTRA')");
+    control->invalidate();
+    const QStringList inicial = vista(*control, desde, hasta, pagina0, pagina1);
+    ASSERT_EQ(inicial, fresca());
+
+    struct Paso {
+        const char* que;
+        std::function<bool()> hace;
+        bool sigue; // the days kept are brought up to date, not read again
+    };
+    const auto mueve = [&](int id, const QDateTime& inicio, int minutos) {
+        EventPtr e = control->getEvent(id);
+        e->setStartTime(inicio);
+        e->setEndTime(inicio.addSecs(minutos * 60));
+        return control->changeEvent(e);
+    };
+    const std::vector<Paso> pasos = {
+        {"a new entry", [&] { return guarda(QStringLiteral("Nueva"), QDateTime(dia, QTime(11, 0)), 30) > 0; }, true},
+        {"an entry moved to the next day", [&] { return mueve(b, QDateTime(dia.addDays(1), QTime(15, 0)), 60); }, true},
+        {"its subject changed",
+         [&] {
+             EventPtr e = control->getEvent(b);
+             e->setSubject(QStringLiteral("B cambiada"));
+             return control->changeEvent(e);
+         },
+         true},
+        {"an entry moved and then deleted",
+         [&] { return mueve(c, QDateTime(dia, QTime(16, 0)), 30) && control->deleteEvent(control->getEvent(c)); }, true},
+        {"an entry over midnight shortened to its first day",
+         [&] { return mueve(cruza, QDateTime(dia.addDays(-1), QTime(22, 0)), 60); }, true},
+        {"the only entry of a day kept deleted (the day is no longer bold)",
+         [&] { return control->deleteEvent(control->getEvent(cruza)); }, true},
+        {"an entry of the page whose day is not kept, moved into the view",
+         [&] { return mueve(lejos, QDateTime(dia.addDays(2), QTime(9, 0)), 30); }, true},
+        {"a weekly series",
+         [&] {
+             EventPtr m = evento(QStringLiteral("Serie"), QDateTime(dia, QTime(7, 0)), 30);
+             PatternPtr p = m->makeRecurring();
+             p->setRecurrenceType(RecurrenceWeekly);
+             p->setInterval(1);
+             p->setDayMask(DayMask::Wednesday);
+             p->setEndMethod(EndNone);
+             return control->addEvent(m);
+         },
+         false},
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.que);
+        control->invalidate();
+        (void)vista(*control, desde, hasta, pagina0, pagina1);
+        ASSERT_TRUE(p.hace());
+        EXPECT_EQ(nadaReleido(), p.sigue);
+        EXPECT_EQ(control->followsOwnWrites(), p.sigue);
+        EXPECT_EQ(vista(*control, desde, hasta, pagina0, pagina1), fresca());
+    }
+    // Where it ended: what the steps did, the row of the other agenda never shown.
+    const QStringList fin = fresca();
+    EXPECT_TRUE(fin.join(u'\n').contains(QStringLiteral("B cambiada 2026-03-12T15:00:00")));
+    EXPECT_FALSE(fin.join(u'\n').contains(QStringLiteral("Otra agenda")));
+    EXPECT_TRUE(fin.last().contains(QStringLiteral("2026-03-13")));
+    EXPECT_FALSE(fin.last().contains(QStringLiteral("2026-03-10")));
+    EXPECT_FALSE(fin.last().contains(QStringLiteral("2026-03-25")));
+}
