@@ -649,7 +649,21 @@ int main(int argc, char** argv) {
         hastaOcioso();
     }
     if (vinculadas.size() >= 2) {
-        const int idAccion = vinculadas.front(), idDesnuda = vinculadas.back();
+        // The entry dragged is one whose box takes the press at its centre: on a day of thousands of
+        // entries at one time most boxes are too narrow, and the press would take another entry
+        // (a series' occurrence, whose move is stored as an exception).
+        int idAccion = vinculadas.front();
+        for (int id : vinculadas) {
+            const EventPtr e = enVista(id);
+            if (!e) continue;
+            cal->scrollDayViewTo(e->startTime().time().addSecs(-3600));
+            const calendarcontrol::HitTestInfo h = cal->activeView().hitTest(cal->itemRect(e).center());
+            if (h.event && h.event->id() == id && h.event->recurrenceState() == 0) {
+                idAccion = id;
+                break;
+            }
+        }
+        const int idDesnuda = vinculadas.back() != idAccion ? vinculadas.back() : vinculadas.front();
         const auto inicioDe = [](int id) {
             return valor(QStringLiteral("SELECT StartDateTime FROM CalendarEvents WHERE EventID = ?"), {id}).toDateTime();
         };
@@ -665,6 +679,9 @@ int main(int argc, char** argv) {
                 cal->scrollDayViewTo(e->startTime().time().addSecs(-3600));
                 const QRect r = cal->itemRect(e);
                 const int paso = (k % 2 ? -2 : 2) * slot;
+                const calendarcontrol::HitTestInfo h = cal->activeView().hitTest(r.center());
+                if (!h.event || h.event->id() != idAccion)
+                    std::printf("the press at the dragged entry's centre takes another entry\n");
                 arrastra(cal, r.center(), r.center() + QPoint(0, paso));
             },
             [&](int k) {

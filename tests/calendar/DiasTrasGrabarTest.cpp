@@ -1,8 +1,8 @@
-// An ordinary entry written on this workstation is read again alone and put where the days and the
-// picker's busy days kept by the provider hold it, so that a day of thousands of entries is not
-// read again for one of them; a series, an entry whose earlier place is not known, or a notice of a
-// change made elsewhere reads the days again. Each step compared with what a fresh read of the
-// company database shows.
+// An entry written on this workstation (an ordinary one, or a series' master with its pattern) is
+// read again alone and put where the days and the picker's pages kept by the provider hold it, so
+// that a day of thousands of entries is not read again for one of them; a page whose day is not
+// kept, or an entry whose earlier place is not known, is read again. Each step compared with what
+// a fresh read of the company database shows.
 #include "CalendarFixture.h"
 #include "platform/calendarcontrol/Recurrence.h"
 #include <gtest/gtest.h>
@@ -20,10 +20,14 @@ protected:
         p.prefetchDays(desde, hasta);
         for (QDate d = desde; d <= hasta; d = d.addDays(1)) {
             QStringList dia;
-            for (const EventPtr& e : p.retrieveDayEvents(d))
-                dia << QStringLiteral("%1 %2-%3 %4")
-                           .arg(e->subject(), e->startTime().toString(Qt::ISODate), e->endTime().toString(Qt::ISODate))
-                           .arg(e->id());
+            for (const EventPtr& e : p.retrieveDayEvents(d)) {
+                // A series shows its occurrences of the day, as its pattern and exceptions give them.
+                const EventList shown = e->recurrenceState() == RecurrenceMaster ? expandSeries(e, d, d) : EventList{e};
+                for (const EventPtr& o : shown)
+                    dia << QStringLiteral("%1 %2-%3 %4")
+                               .arg(o->subject(), o->startTime().toString(Qt::ISODate), o->endTime().toString(Qt::ISODate))
+                               .arg(o->id());
+            }
             dia.sort();
             l << d.toString(Qt::ISODate) + QStringLiteral(": ") + dia.join(QStringLiteral("; "));
         }
@@ -35,6 +39,10 @@ protected:
         QStringList o;
         for (const QDate& d : orden) o << d.toString(Qt::ISODate);
         l << QStringLiteral("en negrita: ") + o.join(QLatin1Char(' '));
+        QStringList m;
+        for (const EventPtr& e : series) m << e->subject();
+        m.sort();
+        l << QStringLiteral("series: ") + m.join(QLatin1Char(' '));
         return l;
     }
     // What a workstation that reads everything now shows.
@@ -82,6 +90,9 @@ TEST_F(DiasTrasGrabar, AnEntryWrittenHereTakesItsPlaceInTheDaysKeptAsAFreshReadS
         std::function<bool()> hace;
         bool sigue; // the days kept are brought up to date, not read again
     };
+    const auto serie = [&] {
+        return valor(QStringLiteral("SELECT MAX(EventID) FROM CalendarEvents WHERE RecurrenceState = 1")).toInt();
+    };
     const auto mueve = [&](int id, const QDateTime& inicio, int minutos) {
         EventPtr e = control->getEvent(id);
         e->setStartTime(inicio);
@@ -116,7 +127,36 @@ TEST_F(DiasTrasGrabar, AnEntryWrittenHereTakesItsPlaceInTheDaysKeptAsAFreshReadS
              p->setEndMethod(EndNone);
              return control->addEvent(m);
          },
-         false},
+         true},
+        {"an occurrence of the series moved to another day (an exception)",
+         [&] {
+             EventPtr m = control->getEvent(serie());
+             const EventList o = expandSeries(m, dia.addDays(7), dia.addDays(7));
+             if (o.size() != 1) return false;
+             EventPtr x = o[0];
+             x->setStartTime(QDateTime(dia.addDays(1), QTime(7, 0)));
+             x->setEndTime(QDateTime(dia.addDays(1), QTime(7, 30)));
+             return control->changeEvent(x);
+         },
+         true},
+        {"the series' rule changed in the recurrence editor's copy (daily)",
+         [&] {
+             EventPtr m = control->getEvent(serie())->cloneEvent();
+             PatternPtr p = m->recurrencePattern()->clone();
+             p->setRecurrenceType(RecurrenceDaily);
+             p->setInterval(1);
+             m->updateRecurrence(p);
+             return control->changeEvent(m);
+         },
+         true},
+        {"the series' subject changed",
+         [&] {
+             EventPtr m = control->getEvent(serie());
+             m->setSubject(QStringLiteral("Serie cambiada"));
+             return control->changeEvent(m);
+         },
+         true},
+        {"the series deleted", [&] { return control->deleteEvent(control->getEvent(serie())); }, true},
     };
     for (const Paso& p : pasos) {
         SCOPED_TRACE(p.que);
@@ -124,14 +164,16 @@ TEST_F(DiasTrasGrabar, AnEntryWrittenHereTakesItsPlaceInTheDaysKeptAsAFreshReadS
         (void)vista(*control, desde, hasta, pagina0, pagina1);
         ASSERT_TRUE(p.hace());
         EXPECT_EQ(nadaReleido(), p.sigue);
-        EXPECT_EQ(control->followsOwnWrites(), p.sigue);
+        EXPECT_EQ(control->takeFollowed(), p.sigue);
         EXPECT_EQ(vista(*control, desde, hasta, pagina0, pagina1), fresca());
     }
     // Where it ended: what the steps did, the row of the other agenda never shown.
     const QStringList fin = fresca();
     EXPECT_TRUE(fin.join(u'\n').contains(QStringLiteral("B cambiada 2026-03-12T15:00:00")));
     EXPECT_FALSE(fin.join(u'\n').contains(QStringLiteral("Otra agenda")));
-    EXPECT_TRUE(fin.last().contains(QStringLiteral("2026-03-13")));
-    EXPECT_FALSE(fin.last().contains(QStringLiteral("2026-03-10")));
-    EXPECT_FALSE(fin.last().contains(QStringLiteral("2026-03-25")));
+    const QString negrita = fin[fin.size() - 2];
+    EXPECT_TRUE(negrita.contains(QStringLiteral("2026-03-13")));
+    EXPECT_FALSE(negrita.contains(QStringLiteral("2026-03-10")));
+    EXPECT_FALSE(negrita.contains(QStringLiteral("2026-03-25")));
+    EXPECT_EQ(fin.last(), QStringLiteral("series: "));
 }

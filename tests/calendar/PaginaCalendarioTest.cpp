@@ -1349,6 +1349,7 @@ TEST_F(PaginaCalendarioTest, TheRemindersWindowDropsAnAppointmentDeletedOrWhoseR
         m->setReminderMinutesBeforeStart(10);
         m->makeRecurring();
         ASSERT_TRUE(cal->dataProvider()->addEvent(m));
+        QApplication::processEvents(); // the calendar shows the series written, as after the page's own save
         cal->reminders().check(ahora);
         ASSERT_EQ(cal->reminders().count(), 2);
         calendar::frmReminders* r = vista->Recordatorios();

@@ -165,10 +165,10 @@ void CalendarControl::loadModel() {
 
 void CalendarControl::populate() {
     m_populateQueued = false;
-    // After this workstation's own writes, which the provider has followed into the days it keeps,
-    // the views are built from those days: a day of thousands of entries is not read again for the
-    // one written. Otherwise the shown days are read again.
-    if (!m_data->followsOwnWrites()) {
+    // Right after this workstation's own write, which the provider has followed into the days it
+    // keeps, the views are built from those days: a day of thousands of entries is not read again
+    // for the one written. Otherwise the shown days are read again.
+    if (!m_data->takeFollowed()) {
         m_data->invalidate();
         for (const ResourceView& r : m_resources)
             if (r.provider && r.provider != m_data) r.provider->invalidate();

@@ -143,6 +143,12 @@ void DataProvider::invalidate() {
     m_followed = false;
 }
 
+bool DataProvider::takeFollowed() {
+    const bool f = m_followed;
+    m_followed = false;
+    return f;
+}
+
 void DataProvider::noteRead(const EventPtr& raw, const EventPtr& adopted) {
     if (adopted && adopted->recurrenceState() == RecurrenceNotRecurring && raw->id() != 0)
         m_readSpans.insert(raw->id(), {raw->startTime().date(), raw->endTime().date()});
@@ -418,22 +424,22 @@ bool DataProvider::changed(bool ok) {
     return ok;
 }
 
-bool DataProvider::changedOrdinary(bool ok, const EventPtr& event, bool added) {
-    if (!ok || !follow(event, added)) return changed(ok);
+bool DataProvider::changedFollowing(bool ok, int id, Earlier earlier) {
+    if (!ok || !follow(id, earlier)) return changed(ok);
     m_followed = true;
     m_ownNotices = {m_noticesBefore, base::Avisos::Publicados()};
     emit dataChanged();
     return ok;
 }
 
-// A day of thousands of entries is not read again for one of them: the written event is read as
-// the range read gives it (gone when deleted, moved to another agenda or no longer readable) and
-// takes its place in the days kept. The busy days of a picker page follow where the day's events
-// are kept; a page whose day is not kept, or an event whose earlier span is not known, is read
-// again. A series, or anything this cannot tell, drops what is kept.
-bool DataProvider::follow(const EventPtr& event, bool added) {
+// A day of thousands of entries is not read again for one of them: the written event (an ordinary
+// one, or a series' master with its pattern as stored now) is read as the range read gives it (gone
+// when deleted, moved to another agenda or no longer readable) and takes its place in the days
+// kept and in the series of the picker's pages. A page's busy days follow where the day's events
+// are kept; a page whose day is not kept, or an ordinary event whose earlier span is not known, is
+// read again. Anything this cannot tell drops what is kept.
+bool DataProvider::follow(int id, Earlier earlier) {
     CustomProvider* t = target();
-    const int id = event ? event->id() : 0;
     if (!t || id == 0) return false;
     EventList raw;
     bool answered = false;
@@ -442,19 +448,20 @@ bool DataProvider::follow(const EventPtr& event, bool added) {
     EventPtr now;
     for (const EventPtr& e : raw)
         if (e->id() == id) {
+            // A series is read with its pattern and exceptions as stored now.
             const CustomProperties& props = e->customProperties();
-            const int state = props.contains(kStateProp) ? props.property(kStateProp).toInt() : e->recurrenceState();
-            if (state != RecurrenceNotRecurring) return false;
+            if (props.contains(kPatternProp)) m_patternCache.remove(props.property(kPatternProp).toInt());
             now = adopt(e);
+            if (!now) return false;
         }
-    // Where it was, as read.
+    const bool master = now && now->recurrenceState() == RecurrenceMaster;
+    // Where an ordinary event was, as read.
     std::optional<QPair<QDate, QDate>> was;
     if (const auto it = m_readSpans.constFind(id); it != m_readSpans.cend()) was = *it;
-    const bool earlierKnown = added || was.has_value();
+    const bool earlierKnown = earlier != Earlier::Ordinary || was.has_value();
     for (auto it = m_dayCache.begin(); it != m_dayCache.end(); ++it) {
         EventList& day = it.value();
-        for (qsizetype i = 0; i < day.size(); ++i)
-            if (day[i]->id() == id && day[i]->recurrenceState() == RecurrenceNotRecurring) day.removeAt(i--);
+        day.removeIf([id](const EventPtr& e) { return e->id() == id; });
     }
     m_readSpans.remove(id);
     QDate from, to;
@@ -463,14 +470,15 @@ bool DataProvider::follow(const EventPtr& event, bool added) {
         to = now->endTime().date();
         for (auto it = m_dayCache.begin(); it != m_dayCache.end(); ++it)
             if (it.key() >= from && it.key() <= to) it.value() << now;
-        m_readSpans.insert(id, {from, to});
+        if (!master) m_readSpans.insert(id, {from, to});
     }
     for (auto it = m_busyCache.begin(); it != m_busyCache.end();) {
         const QDate first = it.key().first, last = it.key().second;
         QSet<QDate>& days = it.value().first;
+        EventList& masters = it.value().second;
         bool known = earlierKnown;
         if (known && was)
-            for (QDate d = qMax(first, was->first); d <= qMin(last, was->second) && known; d = d.addDays(1)) {
+            for (QDate d = qMax(first, was->first); d <= qMin(last, was->second); d = d.addDays(1)) {
                 const auto kept = m_dayCache.constFind(d);
                 if (kept == m_dayCache.cend()) {
                     known = false;
@@ -485,8 +493,15 @@ bool DataProvider::follow(const EventPtr& event, bool added) {
             it = m_busyCache.erase(it);
             continue;
         }
-        if (now)
+        masters.removeIf([id](const EventPtr& e) { return e->id() == id; });
+        if (now && master) {
+            // As the page's series are read: a start before the day after the last, an end not
+            // before the first.
+            if (now->startTime() < QDateTime(last.addDays(1), QTime(0, 0)) && now->endTime() >= QDateTime(first, QTime(0, 0)))
+                masters << now;
+        } else if (now) {
             for (QDate d = qMax(first, from); d <= qMin(last, to); d = d.addDays(1)) days.insert(d);
+        }
         ++it;
     }
     return true;
@@ -508,7 +523,7 @@ bool DataProvider::addEvent(const EventPtr& event) {
     int id = 0;
     const bool ok = reqCreateEvent(event, id);
     if (ok) event->setId(id);
-    return changedOrdinary(ok, event, true);
+    return changedFollowing(ok, event->id(), Earlier::New);
 }
 
 bool DataProvider::addMaster(const EventPtr& master) {
@@ -555,7 +570,7 @@ bool DataProvider::addMaster(const EventPtr& master) {
         return deshace();
     }
     p->markExceptionsStored();
-    return changed(ok);
+    return changedFollowing(ok, master->id(), Earlier::New);
 }
 
 bool DataProvider::storeException(const EventPtr& exc) {
@@ -589,7 +604,7 @@ bool DataProvider::storeException(const EventPtr& exc) {
         p->addException(exc);
         p->addStoredExceptionId(exc->id());
     }
-    return changed(ok);
+    return changedFollowing(ok, masterId, Earlier::Master);
 }
 
 bool DataProvider::dropPattern(int patternId) {
@@ -604,7 +619,9 @@ bool DataProvider::dropPattern(int patternId) {
 bool DataProvider::deleteSeries(const EventPtr& master) {
     if (!reqDeleteEvent(master)) return changed(false);
     const int pid = master->recurrencePatternId();
-    return changed(pid == 0 || dropPattern(pid));
+    const bool ok = pid == 0 || dropPattern(pid);
+    m_patternCache.remove(pid);
+    return changedFollowing(ok, master->id(), Earlier::Master);
 }
 
 bool DataProvider::changeEvent(const EventPtr& event) {
@@ -652,7 +669,7 @@ bool DataProvider::changeEvent(const EventPtr& event) {
             return changed(false);
         }
         p->markExceptionsStored();
-        return changed(true);
+        return changedFollowing(true, event->id(), newPattern ? Earlier::Ordinary : Earlier::Master);
     }
     default: break;
     }
@@ -661,11 +678,12 @@ bool DataProvider::changeEvent(const EventPtr& event) {
     const bool wasSeries = event->removedPatternId() != 0;
     if (wasSeries) {
         ok = dropPattern(event->removedPatternId());
+        m_patternCache.remove(event->removedPatternId());
         event->clearRemovedPatternId();
     }
     syncProcessProperties(event);
     ok = reqUpdateEvent(event) && ok;
-    return wasSeries ? changed(ok) : changedOrdinary(ok, event, false);
+    return changedFollowing(ok, event->id(), wasSeries ? Earlier::Master : Earlier::Ordinary);
 }
 
 bool DataProvider::deleteEvent(const EventPtr& event) {
@@ -680,7 +698,7 @@ bool DataProvider::deleteEvent(const EventPtr& event) {
         return storeException(x);
     }
     case RecurrenceException: event->setExceptionDeleted(true); return storeException(event);
-    default: return changedOrdinary(reqDeleteEvent(event), event, false);
+    default: return changedFollowing(reqDeleteEvent(event), event->id(), Earlier::Ordinary);
     }
 }
 

@@ -93,10 +93,10 @@ public:
     int openCount() const { return m_openCount; }
     // Drops the cached answers.
     void invalidate();
-    // Whether the cached answers are those last read with this provider's own writes followed into
-    // them (not dropped since, and at least one write followed): a populate builds on them instead
-    // of reading again.
-    bool followsOwnWrites() const { return m_followed; }
+    // Whether this provider's own write was followed into the cached answers since the last call
+    // (and they were not dropped since): the populate that comes with the write builds on them
+    // instead of reading again.
+    bool takeFollowed();
     // The count of notices published (base::Avisos::Publicados) before and after the last write the
     // provider followed: a notice in between is that write's own (an order moved with its entry).
     QPair<quint64, quint64> ownWriteNotices() const { return m_ownNotices; }
@@ -137,10 +137,12 @@ private:
     bool deleteSeries(const EventPtr& master);
     bool dropPattern(int patternId);
     bool changed(bool ok);
-    // The end of a write of an ordinary event (`added`: a new one): follows it into the caches, or
-    // drops them as changed() does.
-    bool changedOrdinary(bool ok, const EventPtr& event, bool added);
-    bool follow(const EventPtr& event, bool added);
+    // What a written event was before the write: not stored, an ordinary event, a series' master.
+    enum class Earlier { New, Ordinary, Master };
+    // The end of a write of the event `id` (the master's, for a series): follows it into the
+    // caches, or drops them as changed() does.
+    bool changedFollowing(bool ok, int id, Earlier earlier);
+    bool follow(int id, Earlier earlier);
     void noteRead(const EventPtr& raw, const EventPtr& adopted);
     void noteWritten(const EventPtr& event);
     friend class WriteNote;
