@@ -103,7 +103,10 @@ struct Perfil {
     std::map<std::string, std::map<QString, std::pair<int, double>>> porAccion;
     void suma(sqlite3_stmt* st, qint64 ns) {
         if (!accion) return;
-        auto& e = porAccion[accion][QString::fromUtf8(sqlite3_sql(st)).simplified().left(300)];
+        // A long column list is cut short, so that statements differing after it are told apart.
+        QString sql = QString::fromUtf8(sqlite3_sql(st)).simplified();
+        if (const auto de = sql.indexOf(QLatin1String(" FROM ")); de > 120) sql = sql.left(40) + QStringLiteral(" ...") + sql.mid(de);
+        auto& e = porAccion[accion][sql.left(300)];
         ++e.first;
         e.second += double(ns) / 1e6;
     }

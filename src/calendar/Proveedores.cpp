@@ -444,8 +444,24 @@ void ProveedorCalendario::upcomingEvents(const QDateTime& from, int periodMinute
 bool ProveedorCalendario::upcomingEventsBetween(const QDateTime& startFrom, const QDateTime& startTo,
                                                 const QDateTime& dueAfter, const QDateTime& dueBy, EventList& events) {
     if (!m_abierto) return true;
+    // No reminder falls due by `dueBy` for a start later than `dueBy` plus the largest lead stored:
+    // the starts are read up to there, not over the two weeks a reminder may be set ahead. A lead
+    // stored by another workstation after this read waits for the timer's check, as its other changes
+    // do; what this workstation wrote is read by number.
+    QDateTime hasta = startTo;
+    {
+        ado::RecordsetPtr rs = AbreLectura(SQLDataHelper::MakeLargestReminderLeadSQL(), {});
+        if (!rs) return false; // not read (the operator was told): the whole request is read instead
+        if (rs->State() == ado::adStateOpen && !rs->Eof()) {
+            const QVariant v = rs->Fields().Item(0).Value();
+            bool ok = false;
+            const qint64 minutos = v.toLongLong(&ok);
+            if (ok) hasta = qMin(hasta, dueBy.addSecs(minutos * 60));
+            else if (v.isNull()) hasta = qMin(hasta, dueBy); // no ordinary appointment has a reminder
+        }
+    }
     QVariantList p1, p2;
-    const QString comunes = m_helper.MakeUpcomingBetweenSQL(TipoDialecto(), startFrom, startTo, dueAfter, dueBy, p1);
+    const QString comunes = m_helper.MakeUpcomingBetweenSQL(TipoDialecto(), startFrom, hasta, dueAfter, dueBy, p1);
     const QString series = m_helper.MakeUpcomingMastersSQL(TipoDialecto(), dueBy, p2);
     if (comunes.isEmpty() || series.isEmpty()) return false;
     if (auto rs = m_cn->Execute(comunes, p1)) agregaFilas(*rs, events);

@@ -658,6 +658,13 @@ QString SQLDataHelper::MakeUpcomingBetweenSQL(int eDBtype, const QDateTime& star
     return s + FiltroAgenda;
 }
 
+QString SQLDataHelper::MakeLargestReminderLeadSQL() {
+    // Of every agenda (a bound of the agenda shown's): the leads' index is walked from its top to the
+    // first ordinary appointment with a reminder.
+    return QStringLiteral("SELECT MAX(ReminderMinutesBeforeStart) FROM CalendarEvents WHERE RecurrenceState = 0 "
+                          "AND IsReminder <> 0");
+}
+
 QString SQLDataHelper::MakeUpcomingMastersSQL(int eDBtype, const QDateTime& dueBy, QVariantList& params) const {
     const QString R = horaAviso(eDBtype);
     if (R.isEmpty()) return QString();

@@ -130,6 +130,8 @@ public:
     // after `dueAfter` (when valid) and not after `dueBy`; and the masters the upcoming retrieval
     // selects for `dueBy`, found through the index on the pattern number, their exceptions looked up
     // through it. Both in the filtered agendas.
+    // The largest lead of an ordinary appointment's reminder (NULL when no reminder is set).
+    static QString MakeLargestReminderLeadSQL();
     QString MakeUpcomingBetweenSQL(int eDBtype, const QDateTime& startFrom, const QDateTime& startTo,
                                    const QDateTime& dueAfter, const QDateTime& dueBy, QVariantList& params) const;
     QString MakeUpcomingMastersSQL(int eDBtype, const QDateTime& dueBy, QVariantList& params) const;

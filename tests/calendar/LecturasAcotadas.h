@@ -28,6 +28,9 @@ inline void comparaLecturasAcotadas(calendarcontrol::DataProvider& control, cale
     const int b = guarda(QStringLiteral("Diez"), QDateTime(dia, QTime(10, 0)), 30, true)->id();
     guarda(QStringLiteral("Ayer"), QDateTime(dia.addDays(-1), QTime(8, 0)), 15, true);
     guarda(QStringLiteral("Sin aviso"), QDateTime(dia, QTime(8, 30)), 15, false);
+    // A reminder set three days ahead, due at 09:30: the starts a check reads reach past it.
+    guarda(QStringLiteral("Tres dias antes"), QDateTime(dia.addDays(3), QTime(9, 30)), 3 * 24 * 60, true);
+    guarda(QStringLiteral("Sin aviso, lejos"), QDateTime(dia.addDays(9), QTime(9, 0)), 9 * 24 * 60, false);
     {
         EventPtr m = control.createNewEvent();
         m->setSubject(QStringLiteral("Serie"));
@@ -54,18 +57,18 @@ inline void comparaLecturasAcotadas(calendarcontrol::DataProvider& control, cale
     ASSERT_TRUE(p.upcomingEventsBetween(QDateTime(dia.addDays(-1), QTime(0, 0)), ahora.addDays(15), QDateTime(),
                                         ahora.addSecs(3600), acotado));
     EXPECT_EQ(asuntos(acotado), asuntos(entero));
-    EXPECT_EQ(asuntos(entero), (QStringList{"Ayer", "Diez", "Nueve y veinte", "Serie"}));
+    EXPECT_EQ(asuntos(entero), (QStringList{"Ayer", "Diez", "Nueve y veinte", "Serie", "Tres dias antes"}));
     // Due after 09:10 and by 10:00, started today.
     ASSERT_TRUE(p.upcomingEventsBetween(QDateTime(dia, QTime(0, 0)), ahora.addDays(15), QDateTime(dia, QTime(9, 10)),
                                         ahora.addSecs(3600), desde));
-    EXPECT_EQ(asuntos(desde), (QStringList{"Diez", "Serie"}));
+    EXPECT_EQ(asuntos(desde), (QStringList{"Diez", "Serie", "Tres dias antes"}));
     EventList porNumero;
     ASSERT_TRUE(p.readEvents({a, b, 999999}, porNumero));
     EXPECT_EQ(asuntos(porNumero), (QStringList{"Diez", "Nueve y veinte"}));
     QSet<QDate> dias;
     EventList series;
     ASSERT_TRUE(p.retrieveRangeBusyDays(dia.addDays(-7), dia.addDays(7), dias, series));
-    EXPECT_EQ(dias, (QSet<QDate>{dia.addDays(-1), dia}));
+    EXPECT_EQ(dias, (QSet<QDate>{dia.addDays(-1), dia, dia.addDays(3)}));
     EXPECT_EQ(asuntos(series), QStringList{"Serie"});
 }
 

@@ -5,6 +5,8 @@
 // same control over a provider that answers only those), through an operator's morning with another
 // workstation writing between the checks.
 #include "CalendarFixture.h"
+#include "calendar/SQLDataHelper.h"
+#include "support/SentenciasMotor.h"
 #include "base/Clock.h"
 #include "platform/calendarcontrol/Recurrence.h"
 #include "platform/calendarcontrol/Reminders.h"
@@ -276,4 +278,23 @@ TEST_F(RecordatoriosAcotados, TheBoldDaysOfAPageAreThoseOfItsEntriesReadWhole) {
     EXPECT_FALSE(dias.contains(QDate(2026, 2, 12)));
     EXPECT_FALSE(dias.contains(QDate(2026, 2, 13)));
     EXPECT_EQ(conLimite->dias, 0) << "the bold days were read without the entries";
+}
+
+// The largest lead that bounds a check's starts is one step down an index, however many
+// appointments the calendar holds (the engine's plan on the company database), and it is the
+// largest lead of an ordinary appointment with a reminder.
+TEST_F(RecordatoriosAcotados, TheLargestLeadIsOneStepDownAnIndex) {
+    const QString sql = calendar::SQLDataHelper::MakeLargestReminderLeadSQL();
+    const auto motor = testsupport::sentenciasMotor(*data::gBaseDatos().gCnn, sql, {});
+    ASSERT_EQ(motor.size(), 1u);
+    const QStringList plan = testsupport::planMotor(dbs->company(), motor.front());
+    ASSERT_EQ(plan.size(), 1) << plan.join('\n').toStdString();
+    EXPECT_TRUE(plan.front().startsWith(QLatin1String("SEARCH")) && plan.front().contains(QLatin1String("COVERING INDEX")))
+        << plan.front().toStdString();
+    guarda(QStringLiteral("Un día"), dt(2026, 5, 4, 9), 24 * 60);
+    guarda(QStringLiteral("Sin aviso"), dt(2026, 5, 4, 9), 7 * 24 * 60, false);
+    sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda, IsReminder, "
+           "ReminderMinutesBeforeStart, RecurrenceState, RecurrencePatternID) VALUES ('Excepción', '2026-05-04 09:00:00', "
+           "'2026-05-04 10:00:00', 'ADMIN', 1, 9000, 3, 1)");
+    EXPECT_EQ(valor(sql).toInt(), 24 * 60);
 }
