@@ -120,6 +120,32 @@ PatternPtr ProveedorCalendario::readPattern(int patternId) {
     return rs ? m_helper.CreateRPatternFromRS(*rs) : nullptr;
 }
 
+bool ProveedorCalendario::readPatterns(const QList<int>& patternIds, PatternList& patterns) {
+    if (!m_abierto) return true;
+    // A few hundred numbers a statement, two statements for them: the patterns and their exceptions.
+    constexpr int kPorSentencia = 500;
+    for (int i = 0; i < patternIds.size(); i += kPorSentencia) {
+        const QList<int> ids = patternIds.mid(i, kPorSentencia);
+        QVariantList p1, p2;
+        ado::RecordsetPtr filas = m_cn->Execute(SQLDataHelper::MakeReadRPatternsSQL(ids, p1, false), p1);
+        ado::RecordsetPtr excepciones = m_cn->Execute(SQLDataHelper::MakeReadRPatternsSQL(ids, p2, true), p2);
+        if (!filas || !excepciones) return false;
+        QHash<int, EventList> porPatron;
+        if (excepciones->State() == ado::adStateOpen) {
+            const SQLDataHelper::Columnas c = SQLDataHelper::Columnas::De(*excepciones);
+            for (long f = 0, n = excepciones->RecordCount(); f < n; ++f)
+                if (EventPtr e = m_helper.CreateEventFromRow(*excepciones, f, c, true)) porPatron[e->recurrencePatternId()] << e;
+        }
+        if (filas->State() != ado::adStateOpen) continue;
+        for (; !filas->Eof(); filas->MoveNext())
+            if (PatternPtr p = m_helper.CreateRPatternAlone(*filas)) {
+                for (const EventPtr& e : porPatron.value(p->id())) p->addException(e);
+                patterns << p;
+            }
+    }
+    return true;
+}
+
 int ProveedorCalendario::ExcepcionGuardada(const EventPtr& e, EventPtr* maestroGuardado) {
     const int patron = e->recurrencePatternId();
     const QString pista = PistaBloqueo();

@@ -76,6 +76,7 @@ public:
                                const QDateTime& dueBy, calendarcontrol::EventList& events) override;
     bool readEvents(const QList<int>& eventIds, calendarcontrol::EventList& events) override;
     bool readRangeEvents(const QList<int>& eventIds, calendarcontrol::EventList& events) override;
+    bool readPatterns(const QList<int>& patternIds, calendarcontrol::PatternList& patterns) override;
     bool retrieveRangeBusyDays(const QDate& first, const QDate& last, QSet<QDate>& days,
                                calendarcontrol::EventList& masters) override;
     // The database the provider opened and the agenda filter its reads apply.

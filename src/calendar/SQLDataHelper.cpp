@@ -368,6 +368,12 @@ bool SQLDataHelper::PutEventToRS(const EventPtr& e, ado::Recordset& rs) const {
 }
 
 PatternPtr SQLDataHelper::CreateRPatternFromRS(ado::Recordset& rs) const {
+    PatternPtr p = CreateRPatternAlone(rs);
+    if (p) ReadRPatternExceptions(p, rs.ActiveConnection());
+    return p;
+}
+
+PatternPtr SQLDataHelper::CreateRPatternAlone(ado::Recordset& rs) const {
     if (!m_provider || rs.State() != ado::adStateOpen || rs.Eof() || rs.Bof()) return nullptr;
     try {
         const int id = entero(requerido(rs, QStringLiteral("RecurrencePatternID")));
@@ -385,7 +391,6 @@ PatternPtr SQLDataHelper::CreateRPatternFromRS(ado::Recordset& rs) const {
             entero(requerido(rs, QStringLiteral("OptionsData1"))), entero(requerido(rs, QStringLiteral("OptionsData2"))),
             entero(requerido(rs, QStringLiteral("OptionsData3"))), entero(requerido(rs, QStringLiteral("OptionsData4"))));
         p->customProperties().loadFromText(texto(requerido(rs, QStringLiteral("CustomPropertiesXMLData"))));
-        ReadRPatternExceptions(p, rs.ActiveConnection());
         return p;
     } catch (const Falla&) {
         return nullptr;
@@ -420,6 +425,18 @@ bool SQLDataHelper::PutRPatternToRS(const PatternPtr& p, ado::Recordset& rs) con
 QString SQLDataHelper::MakeReadRPatternExceptionsSQL(long patternId) {
     return QStringLiteral("SELECT * FROM CalendarEvents WHERE ") + CRLF + QStringLiteral(" RecurrenceState = 3 AND ") +
            CRLF + QStringLiteral(" RecurrencePatternID = ") + QString::number(patternId);
+}
+
+QString SQLDataHelper::MakeReadRPatternsSQL(const QList<int>& ids, QVariantList& params, bool exceptions) {
+    QString marcas;
+    for (int id : ids) {
+        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        params << id;
+    }
+    return exceptions ? QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 3 AND RecurrencePatternID IN (") +
+                            marcas + QLatin1Char(')')
+                      : QStringLiteral("SELECT * FROM CalendarRecurrencePatterns WHERE RecurrencePatternID IN (") + marcas +
+                            QLatin1Char(')');
 }
 
 void SQLDataHelper::ReadRPatternExceptions(const PatternPtr& pPattern, const ado::ConnectionPtr& cn) const {

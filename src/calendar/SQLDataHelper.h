@@ -104,6 +104,10 @@ public:
     QString NombreAgendaNueva() const;
 
     PatternPtr CreateRPatternFromRS(ado::Recordset& pRPatternRS) const;
+    // The pattern of the recordset's current row, without its exceptions.
+    PatternPtr CreateRPatternAlone(ado::Recordset& pRPatternRS) const;
+    // The rows of the patterns of those ids (`exceptions`: the exception rows of their series).
+    static QString MakeReadRPatternsSQL(const QList<int>& ids, QVariantList& params, bool exceptions);
     bool PutRPatternToRS(const PatternPtr& pRPattern, ado::Recordset& pRPatternRS) const;
     // Adds the pattern's stored exceptions, read on the given connection (no agenda filter).
     void ReadRPatternExceptions(const PatternPtr& pPattern, const ado::ConnectionPtr& pConnection) const;

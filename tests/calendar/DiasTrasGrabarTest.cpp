@@ -177,3 +177,23 @@ TEST_F(DiasTrasGrabar, AnEntryWrittenHereTakesItsPlaceInTheDaysKeptAsAFreshReadS
     EXPECT_FALSE(negrita.contains(QStringLiteral("2026-03-25")));
     EXPECT_EQ(fin.last(), QStringLiteral("series: "));
 }
+
+// The series of a picker's page are read with their patterns together, not two reads each.
+TEST_F(DiasTrasGrabar, ThePagesSeriesAreReadWithTheirPatternsTogether) {
+    for (int i = 0; i < 5; ++i) {
+        EventPtr m = evento(QStringLiteral("Serie %1").arg(i), QDateTime(dia.addDays(-i), QTime(7, 0)), 30);
+        PatternPtr p = m->makeRecurring();
+        p->setRecurrenceType(RecurrenceDaily);
+        p->setInterval(1);
+        p->setEndMethod(EndNone);
+        ASSERT_TRUE(control->addEvent(m));
+    }
+    control->invalidate();
+    const int antes = control->requestCount();
+    QSet<QDate> dias;
+    EventList series;
+    ASSERT_TRUE(control->busyDays(pagina0, pagina1, dias, series));
+    ASSERT_EQ(series.size(), 5);
+    for (const EventPtr& m : series) EXPECT_TRUE(m->recurrencePattern()) << m->subject().toStdString();
+    EXPECT_EQ(control->requestCount() - antes, 2) << "the page's busy days and the patterns of its series";
+}

@@ -12,6 +12,7 @@ class RecurrencePattern;
 using EventPtr = std::shared_ptr<CalendarEvent>;
 using PatternPtr = std::shared_ptr<RecurrencePattern>;
 using EventList = QList<EventPtr>;
+using PatternList = QList<PatternPtr>;
 
 enum ViewType { DayView = 0, WorkWeekView = 1, WeekView = 2, MonthView = 3, TimelineView = 5 };
 

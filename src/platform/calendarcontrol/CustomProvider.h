@@ -70,6 +70,14 @@ public:
         Q_UNUSED(events);
         return false;
     }
+    // Optional: the patterns of the given ids that exist, each with its exceptions, as readPattern
+    // answers each, in a few reads; answers false when the provider reads one pattern at a time only
+    // (or the read failed).
+    virtual bool readPatterns(const QList<int>& patternIds, PatternList& patterns) {
+        Q_UNUSED(patternIds);
+        Q_UNUSED(patterns);
+        return false;
+    }
     // Optional: the events of the given ids as retrieveRangeEvents answers them (ordinary events and
     // masters of the part of the store the provider reads; an id it would not answer is left out),
     // in one read. Answers false when the provider cannot, or the read failed: the control then

@@ -177,6 +177,33 @@ EventPtr DataProvider::adopt(const EventPtr& ev) {
     return ev;
 }
 
+void DataProvider::preloadPatterns(const EventList& raw) {
+    CustomProvider* t = target();
+    if (!t) return;
+    QList<int> ids;
+    QSet<int> seen;
+    for (const EventPtr& e : raw) {
+        const CustomProperties& props = e->customProperties();
+        const int state = props.contains(kStateProp) ? props.property(kStateProp).toInt() : e->recurrenceState();
+        if (state != RecurrenceMaster) continue;
+        const int id = props.contains(kPatternProp) ? props.property(kPatternProp).toInt() : e->recurrencePatternId();
+        if (id != 0 && !m_patternCache.contains(id) && !seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
+    }
+    // One pattern is read as before; a page of series in a few reads instead of two each.
+    if (ids.size() < 2) return;
+    PatternList read;
+    bool answered = false;
+    if (!guarded("read patterns", [&] { answered = t->readPatterns(ids, read); }) || !answered) return;
+    ++m_requests;
+    for (const PatternPtr& p : read) {
+        p->markExceptionsStored();
+        m_patternCache.insert(p->id(), p);
+    }
+}
+
 EventList DataProvider::retrieveDayEvents(const QDate& day) {
     auto it = m_dayCache.constFind(day);
     if (it != m_dayCache.constEnd()) return *it;
@@ -186,6 +213,7 @@ EventList DataProvider::retrieveDayEvents(const QDate& day) {
         EventList raw;
         ++m_requests;
         guarded("day events", [&] { t->retrieveDayEvents(day, raw); });
+        preloadPatterns(raw);
         adopted.reserve(raw.size());
         for (const EventPtr& e : raw)
             if (EventPtr a = adopt(e)) {
@@ -208,6 +236,7 @@ void DataProvider::prefetchDays(const QDate& first, const QDate& last) {
     bool answered = false;
     if (!guarded("range events", [&] { answered = t->retrieveRangeEvents(first, last, raw); }) || !answered) return;
     ++m_requests;
+    preloadPatterns(raw);
     // Each day gets the events whose stored span touches it by date, as the day request selects them.
     QHash<QDate, EventList> days;
     for (QDate d = first; d <= last; d = d.addDays(1)) days.insert(d, EventList());
@@ -267,6 +296,7 @@ EventList DataProvider::upcomingEvents(const QDateTime& from, int periodMinutes)
     EventList raw;
     ++m_requests;
     guarded("upcoming events", [&] { t->upcomingEvents(from, periodMinutes, raw); });
+    preloadPatterns(raw);
     for (const EventPtr& e : raw)
         if (EventPtr a = adopt(e)) out << a;
     return out;
@@ -287,6 +317,7 @@ EventList DataProvider::upcomingEventsBetween(const QDateTime& startFrom, const 
     }
     if (!answered) return out;
     ++m_requests;
+    preloadPatterns(raw);
     for (const EventPtr& e : raw)
         if (EventPtr a = adopt(e)) out << a;
     return out;
@@ -336,6 +367,7 @@ bool DataProvider::busyDays(const QDate& first, const QDate& last, QSet<QDate>& 
         return false;
     }
     ++m_requests;
+    preloadPatterns(raw);
     for (const EventPtr& e : raw)
         if (EventPtr a = adopt(e); a && a->recurrenceState() == RecurrenceMaster) masters << a;
     m_busyCache.insert(key, {days, masters});

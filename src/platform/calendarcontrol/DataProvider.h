@@ -120,6 +120,9 @@ signals:
 private:
     CustomProvider* target();
     EventPtr adopt(const EventPtr& ev);
+    // The patterns of the series among `raw` that are not kept yet, read together where the
+    // provider can, before each is adopted.
+    void preloadPatterns(const EventList& raw);
     // The pattern as the store has it now, with its exceptions (the cache is not used).
     PatternPtr readStoredPattern(int patternId);
     void syncProcessProperties(const EventPtr& ev) const;
