@@ -427,12 +427,22 @@ QString SQLDataHelper::MakeReadRPatternExceptionsSQL(long patternId) {
            CRLF + QStringLiteral(" RecurrencePatternID = ") + QString::number(patternId);
 }
 
-QString SQLDataHelper::MakeReadRPatternsSQL(const QList<int>& ids, QVariantList& params, bool exceptions) {
+namespace {
+
+// A mark for each number of a list ("?, ?, ?"), the numbers appended to the statement's values.
+QString marcasDe(const QList<int>& ids, QVariantList& params) {
     QString marcas;
     for (int id : ids) {
         marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
         params << id;
     }
+    return marcas;
+}
+
+} // namespace
+
+QString SQLDataHelper::MakeReadRPatternsSQL(const QList<int>& ids, QVariantList& params, bool exceptions) {
+    const QString marcas = marcasDe(ids, params);
     return exceptions ? QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 3 AND RecurrencePatternID IN (") +
                             marcas + QLatin1Char(')')
                       : QStringLiteral("SELECT * FROM CalendarRecurrencePatterns WHERE RecurrencePatternID IN (") + marcas +
@@ -639,22 +649,14 @@ QString SQLDataHelper::MakeRangeMastersSQL(const QDate& first, const QDate& last
 }
 
 QString SQLDataHelper::MakeReadEventsSQL(const QList<int>& ids, QVariantList& params) {
-    QString marcas;
-    for (int id : ids) {
-        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-        params << id;
-    }
+    const QString marcas = marcasDe(ids, params);
     return kColumnasLectura + QStringLiteral("WHERE EventID IN (") + marcas + QStringLiteral(")");
 }
 
 QString SQLDataHelper::MakeReadRangeEventsSQL(const QList<int>& ids, QVariantList& params) const {
     // The rows of those ids that the range read of their days would give: the same columns,
     // states and agenda filter.
-    QString marcas;
-    for (int id : ids) {
-        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-        params << id;
-    }
+    const QString marcas = marcasDe(ids, params);
     return kColumnasLectura + QStringLiteral("WHERE EventID IN (") + marcas +
            QStringLiteral(") AND (RecurrenceState = 0 OR RecurrenceState = 1) ") + FiltroAgenda;
 }
