@@ -122,8 +122,11 @@ PatternPtr ProveedorCalendario::readPattern(int patternId) {
 
 bool ProveedorCalendario::readPatterns(const QList<int>& patternIds, PatternList& patterns) {
     if (!m_abierto) return true;
-    // A few hundred numbers a statement, two statements for them: the patterns and their exceptions.
-    constexpr int kPorSentencia = 500;
+    // A hundred numbers a statement, two statements for them: the patterns and their exceptions. A
+    // longer list looks dearer to the engine than reading the whole table, when its statistics were
+    // taken before the work orders were placed on the calendar (five hundred did, at a million
+    // tasks: 15 ms a statement instead of under one).
+    constexpr int kPorSentencia = 100;
     for (int i = 0; i < patternIds.size(); i += kPorSentencia) {
         const QList<int> ids = patternIds.mid(i, kPorSentencia);
         QVariantList p1, p2;
