@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     const auto mediana = [](const std::vector<double>& v) { return v.empty() ? 0.0 : bench::median(v); };
     std::vector<std::vector<double>> primeros(9), segundos(9), seguidos(9), desnudos(9);
     std::vector<int> filasClic(9);
-    std::vector<double> siguientesDetalle, siguientesPara;
+    std::vector<double> siguientesDetalle, siguientesPara, siguientesCuenta;
     for (int c = 0; c <= 8; ++c)
         for (int k = 0; k < kClics; ++k) {
             p->cmdEjecutarNov->click();
@@ -207,9 +207,9 @@ int main(int argc, char** argv) {
                 p->LvwNovedad_ColumnClick(c);
                 hastaOcioso();
             }));
-            if ((c == 5 || c == 2) && m.hayMas()) {
+            if ((c == 5 || c == 2 || c == 3) && m.hayMas()) {
                 registroVacio();
-                (c == 5 ? siguientesDetalle : siguientesPara).push_back(ms([&] {
+                (c == 5 ? siguientesDetalle : c == 2 ? siguientesPara : siguientesCuenta).push_back(ms([&] {
                     p->LvwNovedad->scrollToBottom();
                     hastaOcioso();
                 }));
@@ -254,6 +254,8 @@ int main(int argc, char** argv) {
             std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Detalle\"", mediana(siguientesDetalle));
         if (!siguientesPara.empty())
             std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Asignado a\"", mediana(siguientesPara));
+        if (!siguientesCuenta.empty())
+            std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Cuenta\"", mediana(siguientesCuenta));
     }
     if (qEnvironmentVariableIntValue("AGENDA_BENCH_SOLO_ORDEN") == 1) {
         w.reset();

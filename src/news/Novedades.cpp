@@ -287,17 +287,33 @@ QString claveColumna(int columna) {
 }
 
 // The column of the news row that keeps a list column's sort key (the same lista_clave, written by
-// the program and indexed with the date both ways), or empty: the date sorts by its own index, and
-// the names come from other tables. A change to the row takes its keys away (NULL) until the program
-// writes them again.
+// the program and indexed with the date both ways), or empty: the date sorts by its own index. The
+// names joined from other tables are kept too (the account's as an administrator sees it). A change
+// to the row, or to the account, task or state it names, takes the key away (NULL) until the program
+// writes it again.
 QString claveGuardada(int columna) {
     switch (columna) {
     case 0: return QStringLiteral("N.ORDEN_PRIORIDAD");
     case 2: return QStringLiteral("N.ORDEN_PARA");
+    case 3: return QStringLiteral("N.ORDEN_CUENTA");
+    case 4: return QStringLiteral("N.ORDEN_TAREA");
     case 5: return QStringLiteral("N.ORDEN_DETALLE");
     case 6: return QStringLiteral("N.ORDEN_USUARIO");
     case 7: return QStringLiteral("N.ORDEN_NUMERO");
+    case 8: return QStringLiteral("N.ORDEN_ESTADO");
     default: return QString();
+    }
+}
+
+// Whether the session sees every account's name: the kept key of the account's name is the one an
+// administrator sees, and a session kept from an account shows its news with an empty name.
+bool veTodasLasCuentas() {
+    if (db().gEsAdmin) return true;
+    try {
+        auto rs = db().AbreRecordset(QStringLiteral("SELECT TOP 1 CODIGO FROM @Admin_MA_CUENTAS WHERE Confidencial <> 0"));
+        return !rs || rs->Eof();
+    } catch (const base::VbError&) {
+        return false;
     }
 }
 
@@ -309,8 +325,11 @@ QString indiceOrden(int columna, bool descendente) {
     case 0: nombre = QStringLiteral("PRIORIDAD"); break;
     case 1: return QStringLiteral("IX_MV_AGENDANOVEDADES_FECHA");
     case 2: nombre = QStringLiteral("PARA"); break;
+    case 3: nombre = QStringLiteral("CUENTA"); break;
+    case 4: nombre = QStringLiteral("TAREA"); break;
     case 5: nombre = QStringLiteral("DETALLE"); break;
     case 6: nombre = QStringLiteral("USUARIO"); break;
+    case 8: nombre = QStringLiteral("ESTADO"); break;
     case 7: return QStringLiteral("IX_MV_AGENDANOVEDADES_ORDEN_NUMERO"); // few rows share a number
     default: return QString();
     }
@@ -531,11 +550,13 @@ bool OrdenaLaSentencia() {
 bool OrdenPorIndice(const QList<OrdenColumna>& orden) {
     if (orden.isEmpty() || !OrdenaLaSentencia()) return false;
     const int c = orden[0].Columna;
-    // The date, the number and the detail: few rows are equal in them, and the engine sorts those
-    // few itself as it walks the index.
-    if (c == 1 || c == 5 || c == 7) return true;
-    // The priority, the user it is addressed to and the author: a handful of values, each shared by
-    // a great part of the list, whose index holds the date after the key.
+    // The account's name is kept as an administrator sees it.
+    if (c == 3 && !veTodasLasCuentas()) return false;
+    // The date, the number, the detail and the account: few rows are equal in them, and the engine
+    // sorts those few itself as it walks the index.
+    if (c == 1 || c == 3 || c == 5 || c == 7) return true;
+    // The priority, the user it is addressed to, the task, the author and the state: a handful of
+    // values, each shared by a great part of the list, whose index holds the date after the key.
     if (claveGuardada(c).isEmpty()) return false;
     return orden.size() == 1 || orden[1].Columna == 1;
 }
@@ -573,17 +594,39 @@ QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& filtro, int filas, c
 
 void CompletaClavesOrden() {
     if (!OrdenaLaSentencia()) return;
-    try {
-        auto rs = db().AbreRecordset(QStringLiteral("SELECT TOP 1 ID FROM MV_AGENDANOVEDADES WHERE ORDEN_NUMERO IS NULL"));
-        if (!rs || rs->Eof()) return;
-    } catch (const base::VbError&) {
-        return;
+    // The statements that write the kept keys of the rows that lack them, each with the column that
+    // marks such rows. The accounts are read whole (@Admin_): the key is of the name an administrator
+    // sees, whoever's session writes it.
+    struct Claves {
+        const char* marca;
+        const char* sentencia;
+    };
+    static const Claves claves[] = {
+        {"ORDEN_NUMERO",
+         "UPDATE MV_AGENDANOVEDADES SET ORDEN_PRIORIDAD = lista_clave(CASE WHEN PRIORIDAD > 0 THEN PRIORIDAD END), "
+         "ORDEN_PARA = lista_clave(PARA), ORDEN_DETALLE = lista_clave_renglon(DETALLE), ORDEN_USUARIO = lista_clave(USUARIO), "
+         "ORDEN_NUMERO = lista_clave(Numero) WHERE ORDEN_NUMERO IS NULL"},
+        {"ORDEN_CUENTA",
+         "UPDATE MV_AGENDANOVEDADES SET ORDEN_CUENTA = lista_clave((SELECT C.DESCRIPCION FROM @Admin_MA_CUENTAS C "
+         "WHERE C.CODIGO = LTRIM(RTRIM(MV_AGENDANOVEDADES.CUENTA)))) WHERE ORDEN_CUENTA IS NULL"},
+        {"ORDEN_TAREA",
+         "UPDATE MV_AGENDANOVEDADES SET ORDEN_TAREA = lista_clave((SELECT T.DESCRIPCION FROM V_TA_TAREAS T "
+         "WHERE LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(MV_AGENDANOVEDADES.IDTAREA)))) WHERE ORDEN_TAREA IS NULL"},
+        {"ORDEN_ESTADO",
+         "UPDATE MV_AGENDANOVEDADES SET ORDEN_ESTADO = lista_clave(CodigoEstado, (SELECT S.DESCRIPCION FROM V_TA_STATUS S "
+         "WHERE LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(MV_AGENDANOVEDADES.CodigoEstado)))) WHERE ORDEN_ESTADO IS NULL"},
+    };
+    for (const Claves& c : claves) {
+        try {
+            auto rs = db().AbreRecordset(QStringLiteral("SELECT TOP 1 ID FROM MV_AGENDANOVEDADES WHERE %1 IS NULL")
+                                             .arg(QLatin1String(c.marca)));
+            if (!rs || rs->Eof()) continue;
+        } catch (const base::VbError&) {
+            continue;
+        }
+        // A failure leaves the keys missing, which the list computes as it reads those rows.
+        db().EjecutaConsultaSQL(QString::fromLatin1(c.sentencia));
     }
-    // A failure leaves the keys missing, which the list computes as it reads those rows.
-    db().EjecutaConsultaSQL(QStringLiteral(
-        "UPDATE MV_AGENDANOVEDADES SET ORDEN_PRIORIDAD = lista_clave(CASE WHEN PRIORIDAD > 0 THEN PRIORIDAD END), "
-        "ORDEN_PARA = lista_clave(PARA), ORDEN_DETALLE = lista_clave_renglon(DETALLE), ORDEN_USUARIO = lista_clave(USUARIO), "
-        "ORDEN_NUMERO = lista_clave(Numero) WHERE ORDEN_NUMERO IS NULL"));
 }
 
 QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& filtro, const QStringList& ids) {
