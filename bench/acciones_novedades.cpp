@@ -257,6 +257,56 @@ int main(int argc, char** argv) {
         if (!siguientesCuenta.empty())
             std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Cuenta\"", mediana(siguientesCuenta));
     }
+    // A name the list sorts by changed in its catalogue (the bare write, committed: the triggers take
+    // away the kept key of every news that names it), then a click on its column, which writes those
+    // keys again before it reads its page; twice each, the name changed and put back. The account of
+    // the first listed record (a handful of news), and the state of the first listed record (a great
+    // part of the list).
+    {
+        data::DB_Dll& b = data::gBaseDatos();
+        const auto primera = [&](const char* sql) {
+            auto rs = b.AbreRecordset(QString::fromLatin1(sql));
+            return rs && !rs->Eof() ? (*rs)("V").toString() : QString();
+        };
+        struct Caso {
+            const char* que;
+            int columna;
+            QString tabla, codigo, columnaCodigo, columnaNombre;
+        };
+        const QString cuenta = primera("SELECT TOP 1 LTRIM(RTRIM(CUENTA)) AS V FROM MV_AGENDANOVEDADES WHERE CUENTA <> '' ORDER BY FECHAHORA DESC");
+        const QString estado = primera("SELECT TOP 1 CodigoEstado AS V FROM MV_AGENDANOVEDADES WHERE CodigoEstado IS NOT NULL ORDER BY FECHAHORA DESC");
+        const Caso casos[] = {{"an account renamed", 3, QStringLiteral("MA_CUENTAS"), cuenta, QStringLiteral("CODIGO"),
+                               QStringLiteral("DESCRIPCION")},
+                              {"a state renamed", 8, QStringLiteral("V_TA_STATUS"), estado, QStringLiteral("CODIGOESTADO"),
+                               QStringLiteral("Descripcion")}};
+        for (const Caso& c : casos) {
+            const QString nombre = primera(qPrintable(QStringLiteral("SELECT %1 AS V FROM %2 WHERE %3 = '%4'")
+                                                          .arg(c.columnaNombre, c.tabla, c.columnaCodigo, c.codigo)));
+            const int claves = primera(qPrintable(
+                QStringLiteral("SELECT COUNT(*) AS V FROM MV_AGENDANOVEDADES WHERE LTRIM(RTRIM(%1)) = LTRIM(RTRIM('%2'))")
+                    .arg(c.columna == 3 ? QStringLiteral("CUENTA") : QStringLiteral("CodigoEstado"), c.codigo))).toInt();
+            std::vector<double> escrituras, clics;
+            for (int k = 0; k < 2; ++k) {
+                p->cmdEjecutarNov->click();
+                hastaOcioso();
+                registroVacio();
+                escrituras.push_back(ms([&] {
+                    QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(c.tabla, c.columnaNombre, c.columnaCodigo);
+                    long n = 0;
+                    b.EjecutaConsultaSQL(sql, {k == 0 ? nombre + QStringLiteral(" (b)") : nombre, c.codigo}, n);
+                }));
+                registroVacio();
+                clics.push_back(ms([&] {
+                    p->LvwNovedad_ColumnClick(c.columna);
+                    hastaOcioso();
+                }));
+            }
+            std::printf("%-52s %10.1f ms, then its column clicked %10.1f ms (%d news name it; each of two)\n", c.que,
+                        mediana(escrituras), mediana(clics), claves);
+            for (size_t k = 0; k < clics.size(); ++k)
+                std::printf("  %-50s %10.1f ms, then its column clicked %10.1f ms\n", "", escrituras[k], clics[k]);
+        }
+    }
     if (qEnvironmentVariableIntValue("AGENDA_BENCH_SOLO_ORDEN") == 1) {
         w.reset();
         data::resetBasesDeDatos();
