@@ -13,7 +13,9 @@
 //
 // It also times a click on each column's header (the list sorted by it: the first rows of the new
 // order on screen) on a list just loaded and after clicks on the other columns, the next page of a
-// sorted list, and the page's read by itself; AGENDA_BENCH_SOLO_ORDEN=1 stops after them.
+// sorted list, and the page's read by itself; then an account's and a state's name changed in its
+// catalogue (the write, with the triggers that take away the sort keys of their news) and a click on
+// its column after it. AGENDA_BENCH_SOLO_ORDEN=1 stops after them.
 //
 // For comparison it also times, three times, the whole list read at once through the same
 // statement (what every load and every save's notice read before), and the engine stepping through
