@@ -185,9 +185,17 @@ QStringList ordenadaComoAntes(QList<news::FilaNovedad> filas, const QList<news::
 void ListaPorPaginas::compruebaOrden(news::PaginaNovedades& p, const QList<news::FilaNovedad>& todas,
                                      const QList<news::OrdenColumna>& clics) {
     const QStringList esperada = ordenadaComoAntes(todas, clics);
-    if (news::OrdenPorIndice(p.Modelo->orden())) {
-        ASSERT_EQ(sentencias.size(), 1) << sentencias.join('\n').toStdString();
-        EXPECT_EQ(filasLeidas, kPagina);
+    const QList<news::OrdenColumna> orden = p.Modelo->orden();
+    if (news::OrdenPorIndice(orden)) {
+        // A few-valued first column over another column's order is read value by value: for each
+        // value, its next value and how many rows hold it (a row each), and its rows of the page.
+        const bool porValores = orden.size() > 1 && orden[1].Columna != 1 && QList<int>{0, 2, 4, 6, 8}.contains(orden[0].Columna);
+        if (porValores) {
+            EXPECT_LE(filasLeidas, kPagina + 3 * 12) << sentencias.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(sentencias.size(), 1) << sentencias.join('\n').toStdString();
+            EXPECT_EQ(filasLeidas, kPagina);
+        }
         ASSERT_EQ(p.Modelo->rowCount(), kPagina);
         EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada.mid(0, kPagina));
         while (p.Modelo->hayMas()) alFinal(p);
@@ -237,6 +245,9 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
     sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = '  XX' WHERE ID % 7 = 0"));
     sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = '   2' WHERE ID % 3 = 0"));
     sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = '2 ' WHERE ID % 17 = 0"));
+    // An author and an addressee that few rows hold.
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET USUARIO = 'Único', PARA = '' WHERE ID % 61 = 0"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET PARA = 'Rara', USUARIO = 'MGOMEZ' WHERE ID % 67 = 5"));
     sqlite(QStringLiteral("COMMIT"));
 
     news::PaginaNovedades p;
@@ -267,8 +278,8 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
         }
     // The clicks read a page of an index (the first by a kept key, the date, the detail, the number,
     // or a key followed by the date), and the others every row.
-    EXPECT_EQ(porIndice, (QList<bool>{true, true, true, true, false, true, false, true, false, //
-                                      false, true, true, true, false, true, false, true, false}));
+    EXPECT_EQ(porIndice, (QList<bool>{true, true, true, true, true, true, true, true, true, //
+                                      false, true, true, true, true, true, true, true, true}));
 
     // A click on an order no index gives while only the first page of a sorted order was read:
     // every row read, from the top, in the statement's order by date.
@@ -279,10 +290,13 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
         p.LvwNovedad_ColumnClick(5);
         ASSERT_TRUE(p.Modelo->hayMas());
         const bool porTarea = (descendente = !descendente);
-        SCOPED_TRACE("the task after the first page by the detail");
-        cuenta([&] { p.LvwNovedad_ColumnClick(4); });
+        p.LvwNovedad_ColumnClick(4);
+        ASSERT_TRUE(p.Modelo->hayMas());
+        const bool porPrioridad = (descendente = !descendente);
+        SCOPED_TRACE("the priority after the first page by the task over the detail");
+        cuenta([&] { p.LvwNovedad_ColumnClick(0); });
         ASSERT_FALSE(news::OrdenPorIndice(p.Modelo->orden()));
-        compruebaOrden(p, todas, {{5, porDetalle}, {4, porTarea}});
+        compruebaOrden(p, todas, {{5, porDetalle}, {4, porTarea}, {0, porPrioridad}});
     }
 
     // On a list just loaded, each column of a kept key clicked twice: down, then up.
@@ -535,6 +549,27 @@ TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
         ASSERT_EQ(p.Modelo->orden(), (QList<news::OrdenColumna>{{c, descendente}, {1, fecha}}));
         compruebaPlan(c, descendente, fecha);
     }
+    // The priority over the detail's order: each priority's rows walk the detail's index, the engine
+    // leaving out the other priorities; it sorts no reading of it.
+    p.cmdEjecutarNov->click();
+    QApplication::processEvents();
+    p.LvwNovedad_ColumnClick(5);
+    cuenta([&] { p.LvwNovedad_ColumnClick(0); });
+    ASSERT_EQ(p.Modelo->orden().size(), 2);
+    ASSERT_TRUE(news::OrdenPorIndice(p.Modelo->orden()));
+    int recorridas = 0;
+    for (const QString& q : sentencias) {
+        if (!q.contains(QLatin1String("INDEXED BY IX_MV_AGENDANOVEDADES_ORDEN_DETALLE"))) continue;
+        ++recorridas;
+        const QStringList plan = testsupport::planMotor(dbs->company(), {q, {}});
+        const qsizetype desde =
+            plan.indexOf(QRegularExpression(QStringLiteral("SEARCH N USING INDEX IX_MV_AGENDANOVEDADES_ORDEN_DETALLE(_D)? .*")));
+        ASSERT_GE(desde, 0) << plan.join('\n').toStdString();
+        for (qsizetype i = desde + 1;
+             i < plan.size() && !plan[i].startsWith(QLatin1String("RIGHT")) && !plan[i].startsWith(QLatin1String("SCAN")); ++i)
+            EXPECT_FALSE(plan[i].startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY"))) << plan.join('\n').toStdString();
+    }
+    EXPECT_GE(recorridas, 1);
 }
 
 // The editor's saves while the list has read its first page: each notice reads again the one record
