@@ -607,14 +607,16 @@ std::optional<QVariant> valorTras(const OrdenColumna& o, const QVariant* desde) 
     const QString guardada = claveGuardada(o.Columna), calculada = claveColumna(o.Columna);
     const QString extremo = o.Descendente ? QStringLiteral("MAX") : QStringLiteral("MIN");
     const QString tras = o.Descendente ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
+    const QString indice = indiceOrden(o.Columna, false);
     QVariantList valores;
     if (desde) valores << *desde;
     std::optional<QVariant> r;
     for (const QString& sql :
-         {QStringLiteral("SELECT %1(%2) AS V FROM MV_AGENDANOVEDADES N WHERE %2 IS NOT NULL%3")
-              .arg(extremo, guardada, desde ? QStringLiteral(" AND ") + guardada + tras : QString()),
-          QStringLiteral("SELECT %1(%2) AS V FROM MV_AGENDANOVEDADES N %3WHERE %4 IS NULL%5")
-              .arg(extremo, calculada, nombresDeClave(o.Columna), guardada,
+         {QStringLiteral("SELECT %1(%2) AS V FROM MV_AGENDANOVEDADES N INDEXED BY %3 WHERE %2 IS NOT NULL%4")
+              .arg(extremo, guardada, indice, desde ? QStringLiteral(" AND ") + guardada + tras : QString()),
+          // The rows without the key, few, found through its index: the engine would rather read them all.
+          QStringLiteral("SELECT %1(%2) AS V FROM MV_AGENDANOVEDADES N INDEXED BY %3 %4WHERE %5 IS NULL%6")
+              .arg(extremo, calculada, indice, nombresDeClave(o.Columna), guardada,
                    desde ? QStringLiteral(" AND ") + calculada + tras : QString())}) {
         auto rs = db().AbreRecordset(sql, valores);
         if (!rs || rs->Eof() || base::IsNullOrEmpty((*rs)("V"))) continue;
@@ -648,9 +650,10 @@ QList<FilaNovedad> filasDelValor(const FiltroNovedades& f, const QVariant& valor
         c.nombres = nombresDeClave(o.Columna);
         return leeFilas(sentenciaPagina(resto, filas, despues, &c), claves);
     }
-    QString mas = QStringLiteral(" AND N.ID IN (SELECT N.ID FROM MV_AGENDANOVEDADES N WHERE %1 = ? UNION ALL "
-                                 "SELECT N.ID FROM MV_AGENDANOVEDADES N %2WHERE %1 IS NULL AND %3 = ?)")
-                      .arg(guardada, nombresDeClave(o.Columna), calculada);
+    const QString indice = indiceOrden(o.Columna, false);
+    QString mas = QStringLiteral(" AND N.ID IN (SELECT N.ID FROM MV_AGENDANOVEDADES N INDEXED BY %4 WHERE %1 = ? UNION ALL "
+                                 "SELECT N.ID FROM MV_AGENDANOVEDADES N INDEXED BY %4 %2WHERE %1 IS NULL AND %3 = ?)")
+                      .arg(guardada, nombresDeClave(o.Columna), calculada, indice);
     QVariantList valores = {valor, valor};
     if (despues) {
         QList<Termino> terminos;
