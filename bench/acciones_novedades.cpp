@@ -13,7 +13,9 @@
 //
 // It also times a click on each column's header (the list sorted by it: the first rows of the new
 // order on screen) on a list just loaded and after clicks on the other columns, the next page of a
-// sorted list, and the page's read by itself; AGENDA_BENCH_SOLO_ORDEN=1 stops after them.
+// sorted list, and the page's read by itself; then an account's and a state's name changed in its
+// catalogue (the write, with the triggers that take away the sort keys of their news) and a click on
+// its column after it. AGENDA_BENCH_SOLO_ORDEN=1 stops after them.
 //
 // For comparison it also times, three times, the whole list read at once through the same
 // statement (what every load and every save's notice read before), and the engine stepping through
@@ -191,7 +193,7 @@ int main(int argc, char** argv) {
     const auto mediana = [](const std::vector<double>& v) { return v.empty() ? 0.0 : bench::median(v); };
     std::vector<std::vector<double>> primeros(9), segundos(9), seguidos(9), desnudos(9);
     std::vector<int> filasClic(9);
-    std::vector<double> siguientesDetalle, siguientesPara;
+    std::vector<double> siguientesDetalle, siguientesPara, siguientesCuenta;
     for (int c = 0; c <= 8; ++c)
         for (int k = 0; k < kClics; ++k) {
             p->cmdEjecutarNov->click();
@@ -207,9 +209,9 @@ int main(int argc, char** argv) {
                 p->LvwNovedad_ColumnClick(c);
                 hastaOcioso();
             }));
-            if ((c == 5 || c == 2) && m.hayMas()) {
+            if ((c == 5 || c == 2 || c == 3) && m.hayMas()) {
                 registroVacio();
-                (c == 5 ? siguientesDetalle : siguientesPara).push_back(ms([&] {
+                (c == 5 ? siguientesDetalle : c == 2 ? siguientesPara : siguientesCuenta).push_back(ms([&] {
                     p->LvwNovedad->scrollToBottom();
                     hastaOcioso();
                 }));
@@ -254,6 +256,58 @@ int main(int argc, char** argv) {
             std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Detalle\"", mediana(siguientesDetalle));
         if (!siguientesPara.empty())
             std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Asignado a\"", mediana(siguientesPara));
+        if (!siguientesCuenta.empty())
+            std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Cuenta\"", mediana(siguientesCuenta));
+    }
+    // A name the list sorts by changed in its catalogue (the bare write, committed: the triggers take
+    // away the kept key of every news that names it), then a click on its column, which writes those
+    // keys again before it reads its page; twice each, the name changed and put back. The account of
+    // the first listed record (a handful of news), and the state of the first listed record (a great
+    // part of the list).
+    {
+        data::DB_Dll& b = data::gBaseDatos();
+        const auto primera = [&](const char* sql) {
+            auto rs = b.AbreRecordset(QString::fromLatin1(sql));
+            return rs && !rs->Eof() ? (*rs)("V").toString() : QString();
+        };
+        struct Caso {
+            const char* que;
+            int columna;
+            QString tabla, codigo, columnaCodigo, columnaNombre;
+        };
+        const QString cuenta = primera("SELECT TOP 1 LTRIM(RTRIM(CUENTA)) AS V FROM MV_AGENDANOVEDADES WHERE CUENTA <> '' ORDER BY FECHAHORA DESC");
+        const QString estado = primera("SELECT TOP 1 CodigoEstado AS V FROM MV_AGENDANOVEDADES WHERE CodigoEstado IS NOT NULL ORDER BY FECHAHORA DESC");
+        const Caso casos[] = {{"an account renamed", 3, QStringLiteral("MA_CUENTAS"), cuenta, QStringLiteral("CODIGO"),
+                               QStringLiteral("DESCRIPCION")},
+                              {"a state renamed", 8, QStringLiteral("V_TA_STATUS"), estado, QStringLiteral("CODIGOESTADO"),
+                               QStringLiteral("Descripcion")}};
+        for (const Caso& c : casos) {
+            const QString nombre = primera(qPrintable(QStringLiteral("SELECT %1 AS V FROM %2 WHERE %3 = '%4'")
+                                                          .arg(c.columnaNombre, c.tabla, c.columnaCodigo, c.codigo)));
+            const int claves = primera(qPrintable(
+                QStringLiteral("SELECT COUNT(*) AS V FROM MV_AGENDANOVEDADES WHERE LTRIM(RTRIM(%1)) = LTRIM(RTRIM('%2'))")
+                    .arg(c.columna == 3 ? QStringLiteral("CUENTA") : QStringLiteral("CodigoEstado"), c.codigo))).toInt();
+            std::vector<double> escrituras, clics;
+            for (int k = 0; k < 2; ++k) {
+                p->cmdEjecutarNov->click();
+                hastaOcioso();
+                registroVacio();
+                escrituras.push_back(ms([&] {
+                    QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(c.tabla, c.columnaNombre, c.columnaCodigo);
+                    long n = 0;
+                    b.EjecutaConsultaSQL(sql, {k == 0 ? nombre + QStringLiteral(" (b)") : nombre, c.codigo}, n);
+                }));
+                registroVacio();
+                clics.push_back(ms([&] {
+                    p->LvwNovedad_ColumnClick(c.columna);
+                    hastaOcioso();
+                }));
+            }
+            std::printf("%-52s %10.1f ms, then its column clicked %10.1f ms (%d news name it; each of two)\n", c.que,
+                        mediana(escrituras), mediana(clics), claves);
+            for (size_t k = 0; k < clics.size(); ++k)
+                std::printf("  %-50s %10.1f ms, then its column clicked %10.1f ms\n", "", escrituras[k], clics[k]);
+        }
     }
     if (qEnvironmentVariableIntValue("AGENDA_BENCH_SOLO_ORDEN") == 1) {
         w.reset();

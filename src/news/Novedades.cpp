@@ -287,17 +287,33 @@ QString claveColumna(int columna) {
 }
 
 // The column of the news row that keeps a list column's sort key (the same lista_clave, written by
-// the program and indexed with the date both ways), or empty: the date sorts by its own index, and
-// the names come from other tables. A change to the row takes its keys away (NULL) until the program
-// writes them again.
+// the program and indexed with the date both ways), or empty: the date sorts by its own index. The
+// names joined from other tables are kept too (the account's as an administrator sees it). A change
+// to the row, or to the account, task or state it names, takes the key away (NULL) until the program
+// writes it again.
 QString claveGuardada(int columna) {
     switch (columna) {
     case 0: return QStringLiteral("N.ORDEN_PRIORIDAD");
     case 2: return QStringLiteral("N.ORDEN_PARA");
+    case 3: return QStringLiteral("N.ORDEN_CUENTA");
+    case 4: return QStringLiteral("N.ORDEN_TAREA");
     case 5: return QStringLiteral("N.ORDEN_DETALLE");
     case 6: return QStringLiteral("N.ORDEN_USUARIO");
     case 7: return QStringLiteral("N.ORDEN_NUMERO");
+    case 8: return QStringLiteral("N.ORDEN_ESTADO");
     default: return QString();
+    }
+}
+
+// Whether the session sees every account's name: the kept key of the account's name is the one an
+// administrator sees, and a session kept from an account shows its news with an empty name.
+bool veTodasLasCuentas() {
+    if (db().gEsAdmin) return true;
+    try {
+        auto rs = db().AbreRecordset(QStringLiteral("SELECT TOP 1 CODIGO FROM @Admin_MA_CUENTAS WHERE Confidencial <> 0"));
+        return !rs || rs->Eof();
+    } catch (const base::VbError&) {
+        return false;
     }
 }
 
@@ -309,8 +325,11 @@ QString indiceOrden(int columna, bool descendente) {
     case 0: nombre = QStringLiteral("PRIORIDAD"); break;
     case 1: return QStringLiteral("IX_MV_AGENDANOVEDADES_FECHA");
     case 2: nombre = QStringLiteral("PARA"); break;
+    case 3: nombre = QStringLiteral("CUENTA"); break;
+    case 4: nombre = QStringLiteral("TAREA"); break;
     case 5: nombre = QStringLiteral("DETALLE"); break;
     case 6: nombre = QStringLiteral("USUARIO"); break;
+    case 8: nombre = QStringLiteral("ESTADO"); break;
     case 7: return QStringLiteral("IX_MV_AGENDANOVEDADES_ORDEN_NUMERO"); // few rows share a number
     default: return QString();
     }
@@ -413,7 +432,14 @@ QString despuesDe(const QList<Termino>& terminos, QVariantList& valores) {
 // the next column is the date that the index holds after the key. Rows whose key a change took away
 // are read apart, their key computed, and merged into the same order. The names of the page's rows
 // are joined after.
-Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad* despues) {
+// A further condition of a page's readings, with its values and the names it needs joined.
+struct Condicion {
+    QString sql;
+    QVariantList valores;
+    QString nombres;
+};
+
+Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad* despues, const Condicion* mas = nullptr) {
     const QString guardada = claveGuardada(f.Orden[0].Columna);
     QString nombres; // the names the order needs, joined to choose the page
     for (const OrdenColumna& o : f.Orden) {
@@ -421,6 +447,7 @@ Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad
         if (o.Columna == 4 && !nombres.contains(kJoinTarea)) nombres += kJoinTarea;
         if (o.Columna == 8 && !nombres.contains(kJoinEstado)) nombres += kJoinEstado;
     }
+    if (mas && !mas->nombres.isEmpty() && !nombres.contains(mas->nombres)) nombres += mas->nombres;
     QString orden = QStringLiteral(" ORDER BY ");
     for (int i = 0; i < f.Orden.size(); ++i)
         orden += QStringLiteral("CLAVE%1%2, ").arg(i).arg(f.Orden[i].Descendente ? QStringLiteral(" DESC") : QString());
@@ -446,6 +473,10 @@ Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad
         sql += QStringLiteral(" FROM MV_AGENDANOVEDADES N INDEXED BY %1 ").arg(indice) + nombres + QStringLiteral("WHERE ");
         bool acotaFecha = false;
         sql += condicionesFiltro(f, true, s.valores, &acotaFecha);
+        if (mas) {
+            sql += mas->sql;
+            s.valores << mas->valores;
+        }
         if (conClave) sql += QStringLiteral(" AND %1 IS %2NULL").arg(guardada, *conClave ? QStringLiteral("NOT ") : QString());
         if (despues) {
             QList<Termino> terminos;
@@ -528,23 +559,150 @@ bool OrdenaLaSentencia() {
     return db().Conectada() && cn && cn->target().kind == ado::ConnectionTarget::Embedded;
 }
 
+namespace {
+// Whether an order whose first column has a handful of values (the priority, the user it is addressed
+// to, the task, the author, the state) is read value by value: the other columns' order is one an
+// index gives by itself.
+bool porValores(const QList<OrdenColumna>& orden) {
+    // Followed by the date, the key's own index gives the order.
+    if (orden.size() < 2 || orden[1].Columna == 1) return false;
+    const int c = orden[0].Columna;
+    if (c != 0 && c != 2 && c != 4 && c != 6 && c != 8) return false;
+    const QList<OrdenColumna> resto = orden.mid(1);
+    return OrdenPorIndice(resto) && !porValores(resto);
+}
+} // namespace
+
 bool OrdenPorIndice(const QList<OrdenColumna>& orden) {
     if (orden.isEmpty() || !OrdenaLaSentencia()) return false;
     const int c = orden[0].Columna;
-    // The date, the number and the detail: few rows are equal in them, and the engine sorts those
-    // few itself as it walks the index.
-    if (c == 1 || c == 5 || c == 7) return true;
-    // The priority, the user it is addressed to and the author: a handful of values, each shared by
-    // a great part of the list, whose index holds the date after the key.
+    // The account's name is kept as an administrator sees it.
+    if (c == 3 && !veTodasLasCuentas()) return false;
+    // The date, the number, the detail and the account: few rows are equal in them, and the engine
+    // sorts those few itself as it walks the index.
+    if (c == 1 || c == 3 || c == 5 || c == 7) return true;
+    // The priority, the user it is addressed to, the task, the author and the state: a handful of
+    // values, each shared by a great part of the list, whose index holds the date after the key.
     if (claveGuardada(c).isEmpty()) return false;
-    return orden.size() == 1 || orden[1].Columna == 1;
+    if (orden.size() == 1 || orden[1].Columna == 1) return true;
+    // Over another column's order: value by value (porValores).
+    return porValores(orden);
 }
+
+namespace {
+
+// The rows of one value of a few-valued first column are read through the index of the next sorted
+// column, the engine leaving out the other values as it walks; a value that holds less than a
+// twentieth of the news (that walk would go through much of the index for a page) through its own
+// key's index, its rows sorted.
+constexpr int kParteDeValorRaro = 20;
+
+QString nombresDeClave(int columna) {
+    return columna == 4 ? kJoinTarea : columna == 8 ? kJoinEstado : QString();
+}
+
+// The value of the first column's key that comes next in the order's way after `desde` (the first
+// one without it), among the kept keys and the keys of the rows that lack them; none at the end.
+std::optional<QVariant> valorTras(const OrdenColumna& o, const QVariant* desde) {
+    const QString guardada = claveGuardada(o.Columna), calculada = claveColumna(o.Columna);
+    const QString extremo = o.Descendente ? QStringLiteral("MAX") : QStringLiteral("MIN");
+    const QString tras = o.Descendente ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
+    const QString indice = indiceOrden(o.Columna, false);
+    QVariantList valores;
+    if (desde) valores << *desde;
+    std::optional<QVariant> r;
+    for (const QString& sql :
+         {QStringLiteral("SELECT %1(%2) AS V FROM MV_AGENDANOVEDADES N INDEXED BY %3 WHERE %2 IS NOT NULL%4")
+              .arg(extremo, guardada, indice, desde ? QStringLiteral(" AND ") + guardada + tras : QString()),
+          // The rows without the key, few, found through its index: the engine would rather read them all.
+          QStringLiteral("SELECT %1(%2) AS V FROM MV_AGENDANOVEDADES N INDEXED BY %3 %4WHERE %5 IS NULL%6")
+              .arg(extremo, calculada, indice, nombresDeClave(o.Columna), guardada,
+                   desde ? QStringLiteral(" AND ") + calculada + tras : QString())}) {
+        auto rs = db().AbreRecordset(sql, valores);
+        if (!rs || rs->Eof() || base::IsNullOrEmpty((*rs)("V"))) continue;
+        const QVariant v = (*rs)("V");
+        const QByteArray b = v.toByteArray();
+        if (!r || (o.Descendente ? b > r->toByteArray() : b < r->toByteArray())) r = v;
+    }
+    return r;
+}
+
+// Up to `filas` rows of the filter whose first column's key is `valor`, in the order of the other
+// columns, after `despues` (its keys those of the other columns) when given.
+QList<FilaNovedad> filasDelValor(const FiltroNovedades& f, const QVariant& valor, int filas, const FilaNovedad* despues) {
+    const OrdenColumna& o = f.Orden[0];
+    const QString guardada = claveGuardada(o.Columna), calculada = claveColumna(o.Columna);
+    FiltroNovedades resto = f;
+    resto.Orden.removeFirst();
+    const int claves = int(resto.Orden.size());
+    // The value's rows (through its key's index) against the news (the highest ID: the rows ever
+    // written, through the key's own index).
+    auto rs = db().AbreRecordset(QStringLiteral("SELECT COUNT(*) AS V, (SELECT MAX(ID) FROM MV_AGENDANOVEDADES) AS T "
+                                                "FROM MV_AGENDANOVEDADES N WHERE %1 = ?")
+                                     .arg(guardada),
+                                 {valor});
+    const long long cuantas = rs && !rs->Eof() ? (*rs)("V").toLongLong() : 0;
+    const long long todas = rs && !rs->Eof() ? (*rs)("T").toLongLong() : 0;
+    if (cuantas * kParteDeValorRaro >= todas) {
+        Condicion c;
+        c.sql = QStringLiteral(" AND (%1 = ? OR (%1 IS NULL AND %2 = ?))").arg(guardada, calculada);
+        c.valores = {valor, valor};
+        c.nombres = nombresDeClave(o.Columna);
+        return leeFilas(sentenciaPagina(resto, filas, despues, &c), claves);
+    }
+    const QString indice = indiceOrden(o.Columna, false);
+    QString mas = QStringLiteral(" AND N.ID IN (SELECT N.ID FROM MV_AGENDANOVEDADES N INDEXED BY %4 WHERE %1 = ? UNION ALL "
+                                 "SELECT N.ID FROM MV_AGENDANOVEDADES N INDEXED BY %4 %2WHERE %1 IS NULL AND %3 = ?)")
+                      .arg(guardada, nombresDeClave(o.Columna), calculada, indice);
+    QVariantList valores = {valor, valor};
+    if (despues) {
+        QList<Termino> terminos;
+        for (int i = 0; i < claves; ++i)
+            terminos.append({claveColumna(resto.Orden[i].Columna), resto.Orden[i].Descendente, despues->Claves.value(i)});
+        terminos.append({QStringLiteral("N.FECHAHORA"), false, despues->FechaHoraLeida});
+        terminos.append({QStringLiteral("N.ID"), false, despues->ID.toLongLong()});
+        mas += despuesDe(terminos, valores);
+    }
+    return leeFilas(sentenciaLista(resto, filas, mas, valores), claves);
+}
+
+// A page of an order whose first column has a handful of values, over another column's order: the
+// rows of its values one after the other, each value's read as the other columns' order is read.
+QList<FilaNovedad> paginaPorValores(const FiltroNovedades& f, int filas, const FilaNovedad* despues) {
+    const OrdenColumna& o = f.Orden[0];
+    QList<FilaNovedad> r;
+    FilaNovedad tras;
+    std::optional<QVariant> valor;
+    if (despues) {
+        valor = despues->Claves.value(0);
+        tras = *despues;
+        tras.Claves.removeFirst();
+    } else {
+        valor = valorTras(o, nullptr);
+    }
+    bool sigue = despues != nullptr;
+    while (valor && r.size() < filas) {
+        QList<FilaNovedad> de = filasDelValor(f, *valor, filas - int(r.size()), sigue ? &tras : nullptr);
+        for (FilaNovedad& x : de) {
+            x.Claves.prepend(*valor);
+            r.append(std::move(x));
+        }
+        sigue = false;
+        valor = valorTras(o, &*valor);
+    }
+    return r;
+}
+
+} // namespace
 
 QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& filtro, int filas, const FilaNovedad* despues) {
     FiltroNovedades f = filtro;
     if (!f.Orden.isEmpty() && !OrdenaLaSentencia()) f.Orden.clear();
     const int claves = int(f.Orden.size());
-    if (claves > 0 && filas > 0 && OrdenPorIndice(f.Orden)) return leeFilas(sentenciaPagina(f, filas, despues), claves);
+    if (claves > 0 && filas > 0 && OrdenPorIndice(f.Orden)) {
+        if (porValores(f.Orden)) return paginaPorValores(f, filas, despues);
+        return leeFilas(sentenciaPagina(f, filas, despues), claves);
+    }
     if (!despues) return leeFilas(sentenciaLista(f, filas, QString(), {}), claves);
     if (claves > 0) {
         QList<Termino> terminos;
@@ -573,17 +731,39 @@ QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& filtro, int filas, c
 
 void CompletaClavesOrden() {
     if (!OrdenaLaSentencia()) return;
-    try {
-        auto rs = db().AbreRecordset(QStringLiteral("SELECT TOP 1 ID FROM MV_AGENDANOVEDADES WHERE ORDEN_NUMERO IS NULL"));
-        if (!rs || rs->Eof()) return;
-    } catch (const base::VbError&) {
-        return;
+    // The statements that write the kept keys of the rows that lack them, each with the column that
+    // marks such rows. The accounts are read whole (@Admin_): the key is of the name an administrator
+    // sees, whoever's session writes it.
+    struct Claves {
+        const char* marca;
+        const char* sentencia;
+    };
+    static const Claves claves[] = {
+        {"ORDEN_NUMERO",
+         "UPDATE MV_AGENDANOVEDADES SET ORDEN_PRIORIDAD = lista_clave(CASE WHEN PRIORIDAD > 0 THEN PRIORIDAD END), "
+         "ORDEN_PARA = lista_clave(PARA), ORDEN_DETALLE = lista_clave_renglon(DETALLE), ORDEN_USUARIO = lista_clave(USUARIO), "
+         "ORDEN_NUMERO = lista_clave(Numero) WHERE ORDEN_NUMERO IS NULL"},
+        {"ORDEN_CUENTA",
+         "UPDATE MV_AGENDANOVEDADES SET ORDEN_CUENTA = lista_clave((SELECT C.DESCRIPCION FROM @Admin_MA_CUENTAS C "
+         "WHERE C.CODIGO = LTRIM(RTRIM(MV_AGENDANOVEDADES.CUENTA)))) WHERE ORDEN_CUENTA IS NULL"},
+        {"ORDEN_TAREA",
+         "UPDATE MV_AGENDANOVEDADES SET ORDEN_TAREA = lista_clave((SELECT T.DESCRIPCION FROM V_TA_TAREAS T "
+         "WHERE LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(MV_AGENDANOVEDADES.IDTAREA)))) WHERE ORDEN_TAREA IS NULL"},
+        {"ORDEN_ESTADO",
+         "UPDATE MV_AGENDANOVEDADES SET ORDEN_ESTADO = lista_clave(CodigoEstado, (SELECT S.DESCRIPCION FROM V_TA_STATUS S "
+         "WHERE LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(MV_AGENDANOVEDADES.CodigoEstado)))) WHERE ORDEN_ESTADO IS NULL"},
+    };
+    for (const Claves& c : claves) {
+        try {
+            auto rs = db().AbreRecordset(QStringLiteral("SELECT TOP 1 ID FROM MV_AGENDANOVEDADES WHERE %1 IS NULL")
+                                             .arg(QLatin1String(c.marca)));
+            if (!rs || rs->Eof()) continue;
+        } catch (const base::VbError&) {
+            continue;
+        }
+        // A failure leaves the keys missing, which the list computes as it reads those rows.
+        db().EjecutaConsultaSQL(QString::fromLatin1(c.sentencia));
     }
-    // A failure leaves the keys missing, which the list computes as it reads those rows.
-    db().EjecutaConsultaSQL(QStringLiteral(
-        "UPDATE MV_AGENDANOVEDADES SET ORDEN_PRIORIDAD = lista_clave(CASE WHEN PRIORIDAD > 0 THEN PRIORIDAD END), "
-        "ORDEN_PARA = lista_clave(PARA), ORDEN_DETALLE = lista_clave_renglon(DETALLE), ORDEN_USUARIO = lista_clave(USUARIO), "
-        "ORDEN_NUMERO = lista_clave(Numero) WHERE ORDEN_NUMERO IS NULL"));
 }
 
 QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& filtro, const QStringList& ids) {

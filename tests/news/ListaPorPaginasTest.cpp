@@ -185,9 +185,17 @@ QStringList ordenadaComoAntes(QList<news::FilaNovedad> filas, const QList<news::
 void ListaPorPaginas::compruebaOrden(news::PaginaNovedades& p, const QList<news::FilaNovedad>& todas,
                                      const QList<news::OrdenColumna>& clics) {
     const QStringList esperada = ordenadaComoAntes(todas, clics);
-    if (news::OrdenPorIndice(p.Modelo->orden())) {
-        ASSERT_EQ(sentencias.size(), 1) << sentencias.join('\n').toStdString();
-        EXPECT_EQ(filasLeidas, kPagina);
+    const QList<news::OrdenColumna> orden = p.Modelo->orden();
+    if (news::OrdenPorIndice(orden)) {
+        // A few-valued first column over another column's order is read value by value: for each
+        // value, its next value and how many rows hold it (a row each), and its rows of the page.
+        const bool porValores = orden.size() > 1 && orden[1].Columna != 1 && QList<int>{0, 2, 4, 6, 8}.contains(orden[0].Columna);
+        if (porValores) {
+            EXPECT_LE(filasLeidas, kPagina + 3 * 12) << sentencias.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(sentencias.size(), 1) << sentencias.join('\n').toStdString();
+            EXPECT_EQ(filasLeidas, kPagina);
+        }
         ASSERT_EQ(p.Modelo->rowCount(), kPagina);
         EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada.mid(0, kPagina));
         while (p.Modelo->hayMas()) alFinal(p);
@@ -213,8 +221,16 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
                                   "línea otra", "\U00010400x", "\U00010428", "Ａ", "z", "10", "9", ""};
     const QStringList autores = {"ADMIN", "admin", "Ádmin", "zeta", "ADMIN\t", "Zeta "};
     const QStringList paras = {"MGOMEZ", "", "mgomez", "MGOMEZ "};
-    const QStringList cuentas = {"1120100001", "1120100002", "", "9999999999"};
-    const QStringList tareas = {"   1", "   2", "", "  99"};
+    // Accounts and tasks named alike but for letter case, accents and blanks, or without a name; codes
+    // with blanks around them, in other letter case, naming no row, or none.
+    sqlite(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TIPOVISTA) VALUES "
+                          "('A1', 'Ácme', 0, 'CL'), ('A2', 'acme', 0, 'CL'), ('A3', 'ACME ', 0, 'CL'), "
+                          "('A4', NULL, 0, 'CL'), ('A5', 'Zapata', 0, 'CL')"));
+    sqlite(QStringLiteral("INSERT INTO V_TA_TAREAS (IDTAREA, DESCRIPCION, HABILITARPARA) VALUES "
+                          "('  AB', 'mantenimiento preventivo de aire acondicionado split', 'N'), ('  CD', NULL, 'N')"));
+    const QStringList cuentas = {"1120100001", "1120100002", "",   "9999999999", " a1 ",      "A2",
+                                 "A3",         "A4",         "a5", "A5 ",        " 1120100001"};
+    const QStringList tareas = {"   1", "   2", "", "  99", "  AB", "1", "ab", "  CD", " 2 "};
     const int n = 2 * kPagina + 30;
     sqlite(QStringLiteral("BEGIN"));
     for (int k = 0; k < n; ++k) {
@@ -228,6 +244,10 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
     sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = NULL WHERE ID % 5 = 0"));
     sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = '  XX' WHERE ID % 7 = 0"));
     sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = '   2' WHERE ID % 3 = 0"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = '2 ' WHERE ID % 17 = 0"));
+    // An author and an addressee that few rows hold.
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET USUARIO = 'Único', PARA = '' WHERE ID % 61 = 0"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET PARA = 'Rara', USUARIO = 'MGOMEZ' WHERE ID % 67 = 5"));
     sqlite(QStringLiteral("COMMIT"));
 
     news::PaginaNovedades p;
@@ -258,8 +278,8 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
         }
     // The clicks read a page of an index (the first by a kept key, the date, the detail, the number,
     // or a key followed by the date), and the others every row.
-    EXPECT_EQ(porIndice, (QList<bool>{true, true, true, false, false, true, false, true, false, //
-                                      false, true, true, false, false, true, false, true, false}));
+    EXPECT_EQ(porIndice, (QList<bool>{true, true, true, true, true, true, true, true, true, //
+                                      false, true, true, true, true, true, true, true, true}));
 
     // A click on an order no index gives while only the first page of a sorted order was read:
     // every row read, from the top, in the statement's order by date.
@@ -269,15 +289,18 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
         const bool porDetalle = (descendente = !descendente);
         p.LvwNovedad_ColumnClick(5);
         ASSERT_TRUE(p.Modelo->hayMas());
-        const bool porCuenta = (descendente = !descendente);
-        SCOPED_TRACE("the account after the first page by the detail");
-        cuenta([&] { p.LvwNovedad_ColumnClick(3); });
+        const bool porTarea = (descendente = !descendente);
+        p.LvwNovedad_ColumnClick(4);
+        ASSERT_TRUE(p.Modelo->hayMas());
+        const bool porPrioridad = (descendente = !descendente);
+        SCOPED_TRACE("the priority after the first page by the task over the detail");
+        cuenta([&] { p.LvwNovedad_ColumnClick(0); });
         ASSERT_FALSE(news::OrdenPorIndice(p.Modelo->orden()));
-        compruebaOrden(p, todas, {{5, porDetalle}, {3, porCuenta}});
+        compruebaOrden(p, todas, {{5, porDetalle}, {4, porTarea}, {0, porPrioridad}});
     }
 
     // On a list just loaded, each column of a kept key clicked twice: down, then up.
-    for (const int c : {0, 2, 5, 6, 7}) {
+    for (const int c : {0, 2, 3, 4, 5, 6, 7, 8}) {
         p.cmdEjecutarNov->click();
         QApplication::processEvents();
         for (int vez = 0; vez < 2; ++vez) {
@@ -327,19 +350,25 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
 TEST_F(ListaPorPaginas, RowsWithoutTheirSortKeysKeepTheirPlace) {
     const QStringList detalles = {"b", "B", "á", "Á", "a", "a ", "línea\r\notra", "línea otra", "\U00010400x", "Ａ", "10", ""};
     const QStringList personas = {"ADMIN", "admin", "Ádmin", "zeta", "MGOMEZ", "", "MGOMEZ "};
+    const QStringList cuentas = {"1120100001", "1120100002", "9999999999", " 1120100003"};
+    const QStringList tareas = {"   1", "   2"};
     const int n = 2 * kPagina + 30;
     sqlite(QStringLiteral("BEGIN"));
     for (int k = 0; k < n; ++k) {
         const QString fecha =
             QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(3600LL * (k / 3)).toString("yyyy-MM-dd HH:mm:ss");
         novedad(k % 50 == 0 ? 7 : k + 1, fecha, personas.at(k % personas.size()), personas.at((k / 2) % personas.size()),
-                1 + k % 4, detalles.at((k * 5) % detalles.size()), QStringLiteral("1120100001"), QStringLiteral("   1"),
+                1 + k % 4, detalles.at((k * 5) % detalles.size()), cuentas.at(k % cuentas.size()), tareas.at((k / 3) % 2),
                 // every fiftieth of another business unit, its number shared
                 k % 50 == 0 ? QString::number(k / 50 + 2).rightJustified(4) : QStringLiteral("   1"));
     }
     sqlite(QStringLiteral("COMMIT"));
     news::CompletaClavesOrden();
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ORDEN_NUMERO IS NULL")).toInt(), 0);
+    const QString sinNombres =
+        QStringLiteral("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ORDEN_CUENTA IS NULL OR ORDEN_TAREA IS NULL "
+                       "OR ORDEN_ESTADO IS NULL");
+    ASSERT_EQ(valor(sinNombres).toInt(), 0);
 
     // The earlier program: the same file, without the keys' function.
     sqlite3* crudo = dbs->company();
@@ -350,6 +379,16 @@ TEST_F(ListaPorPaginas, RowsWithoutTheirSortKeysKeepTheirPlace) {
     EXPECT_NO_THROW(sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET DETALLE = DETALLE || 'x', PRIORIDAD = 2 WHERE ID % 5 = 0")));
     EXPECT_NO_THROW(novedad(5000, QStringLiteral("2026-01-02 09:00:00"), QStringLiteral("Zeta"), QStringLiteral("ádmin"), 3,
                             QStringLiteral("A")));
+    // The names: a row's account, task and state changed; an account renamed, one added under a code
+    // that named none, a task renamed, a state renamed and one taken away.
+    EXPECT_NO_THROW(sqlite(QStringLiteral(
+        "UPDATE MV_AGENDANOVEDADES SET CUENTA = '1120100003 ', IDTAREA = '   5', CODIGOESTADO = '   3' WHERE ID % 4 = 0")));
+    EXPECT_NO_THROW(sqlite(QStringLiteral("UPDATE MA_CUENTAS SET DESCRIPCION = 'aaa primera' WHERE CODIGO = '1120100002'")));
+    EXPECT_NO_THROW(sqlite(QStringLiteral(
+        "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TIPOVISTA) VALUES ('9999999999', 'Nueva', 0, 'CL')")));
+    EXPECT_NO_THROW(sqlite(QStringLiteral("UPDATE V_TA_TAREAS SET DESCRIPCION = 'zzz' WHERE IDTAREA = '   2'")));
+    EXPECT_NO_THROW(sqlite(QStringLiteral("UPDATE V_TA_STATUS SET Descripcion = 'abierta' WHERE CODIGOESTADO = '   1'")));
+    EXPECT_NO_THROW(sqlite(QStringLiteral("DELETE FROM V_TA_STATUS WHERE CODIGOESTADO = '   3'")));
     // The program again.
     namespace x = ado::sqlite::extensions_detail;
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -358,6 +397,8 @@ TEST_F(ListaPorPaginas, RowsWithoutTheirSortKeysKeepTheirPlace) {
     sqlite3_create_function_v2(crudo, "lista_clave_renglon", 1, det, nullptr, x::fnListaClaveRenglon, nullptr, nullptr, nullptr);
     const int sinClaves = valor(QStringLiteral("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ORDEN_NUMERO IS NULL")).toInt();
     ASSERT_GT(sinClaves, n / 3);
+    const int sinClavesDeNombres = valor(sinNombres).toInt();
+    ASSERT_GT(sinClavesDeNombres, n / 2);
 
     news::FiltroNovedades f;
     f.FechaDesde = QStringLiteral("01/01/2026");
@@ -366,7 +407,7 @@ TEST_F(ListaPorPaginas, RowsWithoutTheirSortKeysKeepTheirPlace) {
     f.Hoy = base::Clock::workstationNow().date();
     const QList<news::FilaNovedad> todas = news::ConsultaNovedades(f);
     ASSERT_GT(todas.size(), kPagina);
-    for (const int c : {0, 1, 2, 5, 6, 7})
+    for (const int c : {0, 1, 2, 3, 4, 5, 6, 7, 8})
         for (const bool descendente : {false, true}) {
             SCOPED_TRACE(QStringLiteral("column %1 %2").arg(c).arg(descendente ? "down" : "up").toStdString());
             f.Orden = {{c, descendente}};
@@ -382,9 +423,19 @@ TEST_F(ListaPorPaginas, RowsWithoutTheirSortKeysKeepTheirPlace) {
             EXPECT_EQ(textos, ordenadaComoAntes(todas, f.Orden));
         }
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ORDEN_NUMERO IS NULL")).toInt(), sinClaves);
+    EXPECT_EQ(valor(sinNombres).toInt(), sinClavesDeNombres);
 
     news::CompletaClavesOrden();
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ORDEN_NUMERO IS NULL")).toInt(), 0);
+    EXPECT_EQ(valor(sinNombres).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT COUNT(*) FROM MV_AGENDANOVEDADES N WHERE ORDEN_CUENTA IS NOT lista_clave((SELECT C.DESCRIPCION "
+                  "FROM MA_CUENTAS C WHERE C.CODIGO = LTRIM(RTRIM(N.CUENTA)))) OR ORDEN_TAREA IS NOT lista_clave((SELECT "
+                  "T.DESCRIPCION FROM V_TA_TAREAS T WHERE LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA)))) OR "
+                  "ORDEN_ESTADO IS NOT lista_clave(N.CodigoEstado, (SELECT S.DESCRIPCION FROM V_TA_STATUS S WHERE "
+                  "LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(N.CodigoEstado))))"))
+                  .toInt(),
+              0);
     EXPECT_EQ(valor(QStringLiteral(
                   "SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ORDEN_PARA IS NOT lista_clave(PARA) "
                   "OR ORDEN_USUARIO IS NOT lista_clave(USUARIO) OR ORDEN_DETALLE IS NOT lista_clave_renglon(DETALLE) "
@@ -392,6 +443,65 @@ TEST_F(ListaPorPaginas, RowsWithoutTheirSortKeysKeepTheirPlace) {
                   "OR ORDEN_PRIORIDAD IS NOT lista_clave(CASE WHEN PRIORIDAD > 0 THEN PRIORIDAD END)"))
                   .toInt(),
               0);
+}
+
+// Sorted by the account's name, the first page read: another workstation renames an account whose
+// news come after that page, past another account's. The next pages put its news where the new name
+// goes, as a reload would. A session kept from an account (whose news it shows without a name) sorts
+// by reading every row: the kept key is of the name an administrator sees.
+TEST_F(ListaPorPaginas, AnAccountRenamedElsewhereTakesItsNewsWhereItsNewNameGoes) {
+    sqlite(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TIPOVISTA) VALUES "
+                          "('X1', 'zzz primera', 0, 'CL'), ('X2', 'mmm segunda', 0, 'CL'), ('X3', 'kkk tercera', 0, 'CL')"));
+    const int n = 3 * kPagina + 10;
+    sqlite(QStringLiteral("BEGIN"));
+    for (int k = 0; k < n; ++k) {
+        const QString fecha =
+            QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(3600LL * (k / 2)).toString("yyyy-MM-dd HH:mm:ss");
+        // The first page, going down, is the first account's; the two others' fill more than the next
+        // page, the confidential account's among them.
+        const QString cuenta = k < kPagina + 10 ? QStringLiteral("X1")
+                               : k % 3 == 0     ? QStringLiteral("1120100003")
+                               : k % 3 == 1     ? QStringLiteral(" X2")
+                                                : QStringLiteral("x3");
+        novedad(k + 1, fecha, QStringLiteral("ADMIN"), QStringLiteral("MGOMEZ"), 1 + k % 4, QStringLiteral("d"), cuenta);
+    }
+    sqlite(QStringLiteral("COMMIT"));
+    news::PaginaNovedades p;
+    p.resize(1000, 600);
+    p.show();
+    p.InicializaNovedades();
+    QApplication::processEvents();
+    news::FiltroNovedades f;
+    f.FechaDesde = p.Campo(QStringLiteral("FechaDesde"))->text();
+    f.FechaHasta = p.Campo(QStringLiteral("FechaHasta"))->text();
+    f.Usuario = data::sesion().gUsuarioSistema;
+    f.Hoy = base::Clock::workstationNow().date();
+
+    p.LvwNovedad_ColumnClick(3);
+    ASSERT_EQ(p.Modelo->orden(), (QList<news::OrdenColumna>{{3, true}}));
+    ASSERT_TRUE(news::OrdenPorIndice(p.Modelo->orden()));
+    ASSERT_EQ(p.Modelo->rowCount(), kPagina);
+    EXPECT_EQ(p.Modelo->texto(kPagina - 1, 3), QStringLiteral("zzz primera"));
+    sqlite(QStringLiteral("UPDATE MA_CUENTAS SET DESCRIPCION = 'aaa segunda' WHERE CODIGO = 'X2'"));
+    while (p.Modelo->hayMas()) alFinal(p);
+    const QStringList esperada = ordenadaComoAntes(news::ConsultaNovedades(f), p.Modelo->orden());
+    EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada);
+    EXPECT_EQ(p.Modelo->texto(n - 1, 3), QStringLiteral("aaa segunda"));
+
+    // A user kept from the confidential account.
+    data::gBaseDatos().gEsAdmin = false;
+    p.cmdEjecutarNov->click();
+    QApplication::processEvents();
+    const QList<news::FilaNovedad> vistas = news::ConsultaNovedades(f);
+    ASSERT_TRUE(std::any_of(vistas.cbegin(), vistas.cend(), [](const news::FilaNovedad& x) { return x.NombreCuenta.isEmpty(); }));
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez ? "clicked again" : "on a list just loaded");
+        cuenta([&] { p.LvwNovedad_ColumnClick(3); });
+        ASSERT_EQ(p.Modelo->orden().size(), 1);
+        ASSERT_EQ(p.Modelo->orden().front().Columna, 3);
+        compruebaOrden(p, vistas, p.Modelo->orden());
+    }
+    data::gBaseDatos().gEsAdmin = true;
 }
 
 // Sorted by a kept key or by the date, a page's statement walks that column's index and leaves it
@@ -405,7 +515,7 @@ TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
     p.show();
     p.InicializaNovedades();
     QApplication::processEvents();
-    const QStringList nombres = {"PRIORIDAD", "", "PARA", "", "", "DETALLE", "USUARIO", "NUMERO"};
+    const QStringList nombres = {"PRIORIDAD", "", "PARA", "CUENTA", "TAREA", "DETALLE", "USUARIO", "NUMERO", "ESTADO"};
     const auto compruebaPlan = [&](int c, bool descendente, bool fechaDescendente) {
         ASSERT_EQ(sentencias.size(), 1);
         const QStringList plan = testsupport::planMotor(dbs->company(), {sentencias.front(), {}});
@@ -420,7 +530,7 @@ TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
             EXPECT_FALSE(plan[i].startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY"))) << plan.join('\n').toStdString();
     };
     bool descendente = false;
-    for (const int c : {0, 1, 2, 5, 6, 7}) {
+    for (const int c : {0, 1, 2, 3, 4, 5, 6, 7, 8}) {
         p.cmdEjecutarNov->click();
         QApplication::processEvents();
         for (int vez = 0; vez < 2; ++vez) {
@@ -439,6 +549,27 @@ TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
         ASSERT_EQ(p.Modelo->orden(), (QList<news::OrdenColumna>{{c, descendente}, {1, fecha}}));
         compruebaPlan(c, descendente, fecha);
     }
+    // The priority over the detail's order: each priority's rows walk the detail's index, the engine
+    // leaving out the other priorities; it sorts no reading of it.
+    p.cmdEjecutarNov->click();
+    QApplication::processEvents();
+    p.LvwNovedad_ColumnClick(5);
+    cuenta([&] { p.LvwNovedad_ColumnClick(0); });
+    ASSERT_EQ(p.Modelo->orden().size(), 2);
+    ASSERT_TRUE(news::OrdenPorIndice(p.Modelo->orden()));
+    int recorridas = 0;
+    for (const QString& q : sentencias) {
+        if (!q.contains(QLatin1String("INDEXED BY IX_MV_AGENDANOVEDADES_ORDEN_DETALLE"))) continue;
+        ++recorridas;
+        const QStringList plan = testsupport::planMotor(dbs->company(), {q, {}});
+        const qsizetype desde =
+            plan.indexOf(QRegularExpression(QStringLiteral("SEARCH N USING INDEX IX_MV_AGENDANOVEDADES_ORDEN_DETALLE(_D)? .*")));
+        ASSERT_GE(desde, 0) << plan.join('\n').toStdString();
+        for (qsizetype i = desde + 1;
+             i < plan.size() && !plan[i].startsWith(QLatin1String("RIGHT")) && !plan[i].startsWith(QLatin1String("SCAN")); ++i)
+            EXPECT_FALSE(plan[i].startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY"))) << plan.join('\n').toStdString();
+    }
+    EXPECT_GE(recorridas, 1);
 }
 
 // The editor's saves while the list has read its first page: each notice reads again the one record

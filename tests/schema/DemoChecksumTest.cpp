@@ -54,6 +54,6 @@ TEST(DemoChecksum, AFixedSeedAndDateWriteTheSameRowsAsBefore) {
     o.seed = 20260305;
     o.today = QDate(2026, 3, 5);
     const demodb::Result r = demodb::Generate(o);
-    EXPECT_EQ(tablesDigest(r.companyFile), "e4fa3d2bcc51f4c424066fcd5f2f786fa5fef71570613a35c26aa86b9047eed2");
+    EXPECT_EQ(tablesDigest(r.companyFile), "3eec538fae76a67bd4bb1b013238ad5590ff7ff4dc094ea9eb6238ab54397015");
     EXPECT_EQ(tablesDigest(r.statisticsFile), "3a8ec9bfe1bee779031a307154504d2cd52d7b9a33f5989fbe6c3fcf219c9e59");
 }

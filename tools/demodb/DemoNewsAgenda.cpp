@@ -17,6 +17,14 @@ void Generator::makeNews() {
         m_db, "UPDATE MV_AGENDANOVEDADES SET ORDEN_PRIORIDAD = lista_clave(CASE WHEN PRIORIDAD > 0 THEN PRIORIDAD END), "
               "ORDEN_PARA = lista_clave(PARA), ORDEN_DETALLE = lista_clave_renglon(DETALLE), "
               "ORDEN_USUARIO = lista_clave(USUARIO), ORDEN_NUMERO = lista_clave(Numero) WHERE ORDEN_NUMERO IS NULL");
+    schema::sqlite::exec(
+        m_db, "UPDATE MV_AGENDANOVEDADES SET ORDEN_CUENTA = lista_clave((SELECT C.DESCRIPCION FROM MA_CUENTAS C "
+              "WHERE C.CODIGO = LTRIM(RTRIM(MV_AGENDANOVEDADES.CUENTA)))), "
+              "ORDEN_TAREA = lista_clave((SELECT T.DESCRIPCION FROM V_TA_TAREAS T "
+              "WHERE LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(MV_AGENDANOVEDADES.IDTAREA)))), "
+              "ORDEN_ESTADO = lista_clave(CodigoEstado, (SELECT S.DESCRIPCION FROM V_TA_STATUS S "
+              "WHERE LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(MV_AGENDANOVEDADES.CodigoEstado)))) "
+              "WHERE ORDEN_CUENTA IS NULL OR ORDEN_TAREA IS NULL OR ORDEN_ESTADO IS NULL");
 }
 
 void Generator::makeNewsRows() {
