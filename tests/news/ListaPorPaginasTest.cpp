@@ -68,13 +68,18 @@ protected:
         sqlite(QStringLiteral("COMMIT"));
     }
 
-    // The page's filter as the first visit left it, read whole at once: what a reload shows.
-    static QStringList todo(const news::PaginaNovedades& p) {
+    // The page's filter as the first visit left it.
+    static news::FiltroNovedades filtroDe(const news::PaginaNovedades& p) {
         news::FiltroNovedades f;
         f.FechaDesde = p.Campo(QStringLiteral("FechaDesde"))->text();
         f.FechaHasta = p.Campo(QStringLiteral("FechaHasta"))->text();
         f.Usuario = data::sesion().gUsuarioSistema;
         f.Hoy = base::Clock::workstationNow().date();
+        return f;
+    }
+    // That filter read whole at once: what a reload shows.
+    static QStringList todo(const news::PaginaNovedades& p) {
+        const news::FiltroNovedades f = filtroDe(p);
         QStringList r;
         for (const news::FilaNovedad& x : news::ConsultaNovedades(f)) r << x.Textos().join(QLatin1Char('|'));
         return r;
@@ -255,11 +260,7 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
     p.show();
     p.InicializaNovedades();
     QApplication::processEvents();
-    news::FiltroNovedades f;
-    f.FechaDesde = p.Campo(QStringLiteral("FechaDesde"))->text();
-    f.FechaHasta = p.Campo(QStringLiteral("FechaHasta"))->text();
-    f.Usuario = data::sesion().gUsuarioSistema;
-    f.Hoy = base::Clock::workstationNow().date();
+    const news::FiltroNovedades f = filtroDe(p);
     const QList<news::FilaNovedad> todas = news::ConsultaNovedades(f);
     ASSERT_GT(todas.size(), 2 * kPagina);
 
@@ -471,11 +472,7 @@ TEST_F(ListaPorPaginas, AnAccountRenamedElsewhereTakesItsNewsWhereItsNewNameGoes
     p.show();
     p.InicializaNovedades();
     QApplication::processEvents();
-    news::FiltroNovedades f;
-    f.FechaDesde = p.Campo(QStringLiteral("FechaDesde"))->text();
-    f.FechaHasta = p.Campo(QStringLiteral("FechaHasta"))->text();
-    f.Usuario = data::sesion().gUsuarioSistema;
-    f.Hoy = base::Clock::workstationNow().date();
+    const news::FiltroNovedades f = filtroDe(p);
 
     p.LvwNovedad_ColumnClick(3);
     ASSERT_EQ(p.Modelo->orden(), (QList<news::OrdenColumna>{{3, true}}));
