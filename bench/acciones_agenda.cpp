@@ -683,8 +683,9 @@ int main(int argc, char** argv) {
                 const QRect r = cal->itemRect(e);
                 const int paso = (k % 2 ? -2 : 2) * slot;
                 const calendarcontrol::HitTestInfo h = cal->activeView().hitTest(r.center());
-                if (!h.event || h.event->id() != idAccion)
-                    std::printf("the press at the dragged entry's centre takes another entry\n");
+                if ((!h.event || h.event->id() != idAccion) && k == 0)
+                    std::printf("the press at the dragged entry's centre takes another entry (%s)\n",
+                                h.event && h.event->recurrenceState() != 0 ? "a series' occurrence" : "an entry");
                 arrastra(cal, r.center(), r.center() + QPoint(0, paso));
             },
             [&](int k) {
