@@ -68,6 +68,13 @@ protected:
         sqlite(QStringLiteral("COMMIT"));
     }
 
+    // The page shown and loaded, as its first visit does.
+    static void abre(news::PaginaNovedades& p) {
+        p.resize(1000, 600);
+        p.show();
+        p.InicializaNovedades();
+        QApplication::processEvents();
+    }
     // The page's filter as the first visit left it.
     static news::FiltroNovedades filtroDe(const news::PaginaNovedades& p) {
         news::FiltroNovedades f;
@@ -256,10 +263,7 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
     sqlite(QStringLiteral("COMMIT"));
 
     news::PaginaNovedades p;
-    p.resize(1000, 600);
-    p.show();
-    p.InicializaNovedades();
-    QApplication::processEvents();
+    abre(p);
     const news::FiltroNovedades f = filtroDe(p);
     const QList<news::FilaNovedad> todas = news::ConsultaNovedades(f);
     ASSERT_GT(todas.size(), 2 * kPagina);
@@ -468,10 +472,7 @@ TEST_F(ListaPorPaginas, AnAccountRenamedElsewhereTakesItsNewsWhereItsNewNameGoes
     }
     sqlite(QStringLiteral("COMMIT"));
     news::PaginaNovedades p;
-    p.resize(1000, 600);
-    p.show();
-    p.InicializaNovedades();
-    QApplication::processEvents();
+    abre(p);
     const news::FiltroNovedades f = filtroDe(p);
 
     p.LvwNovedad_ColumnClick(3);
@@ -508,10 +509,7 @@ TEST_F(ListaPorPaginas, AnAccountRenamedElsewhereTakesItsNewsWhereItsNewNameGoes
 TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
     registros(kPagina + 20);
     news::PaginaNovedades p;
-    p.resize(1000, 600);
-    p.show();
-    p.InicializaNovedades();
-    QApplication::processEvents();
+    abre(p);
     const QStringList nombres = {"PRIORIDAD", "", "PARA", "CUENTA", "TAREA", "DETALLE", "USUARIO", "NUMERO", "ESTADO"};
     const auto compruebaPlan = [&](int c, bool descendente, bool fechaDescendente) {
         ASSERT_EQ(sentencias.size(), 1);
@@ -576,10 +574,7 @@ TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
 TEST_F(ListaPorPaginas, ANoticeReadsAgainOnlyTheRecordItNames) {
     registros(3 * kPagina + 50);
     news::PaginaNovedades p;
-    p.resize(1000, 600);
-    p.show();
-    p.InicializaNovedades();
-    QApplication::processEvents();
+    abre(p);
     const int leidas0 = p.Modelo->rowCount();
     ASSERT_EQ(leidas0, kPagina);
     const QString elegida = p.Modelo->texto(5, 9);

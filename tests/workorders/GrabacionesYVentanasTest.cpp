@@ -196,7 +196,7 @@ const Escritor kEscritores[] = {
      "ConversionConTareas.ARecordEditedElsewhereWhileItIsConvertedKeepsTheEdit;"
      "ConversionConTareas.TwoWorkstationsConvertingOneRecordMakeOneTask",
      ""},
-    {"news/Novedades.cpp", "CompletaClavesOrden", D,
+    {"news/ListaNovedades.cpp", "CompletaClavesOrden", D,
      "the list's sort keys of the news rows that lack them, computed from each row itself, before a sort",
      "ListaPorPaginas.RowsWithoutTheirSortKeysKeepTheirPlace", ""},
     {"news/Novedades.cpp", "GrabaNovedad", C, "the news editor's save, with its maintained unit",
