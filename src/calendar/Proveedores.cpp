@@ -527,19 +527,39 @@ bool ProveedorCalendario::retrieveRangeBusyDays(const QDate& first, const QDate&
     if (!m_abierto || !first.isValid() || last < first) return true;
     m_helper.FiltroAgenda = FiltroVigente();
     m_helper.AgendaMostrada = AgendaVigente();
-    QVariantList p1, p2;
-    const QString tramos = m_helper.MakeRangeSpansSQL(first, last, p1);
-    const QString series = m_helper.MakeRangeMastersSQL(first, last, p2);
-    ado::RecordsetPtr rs = AbreLectura(tramos, p1);
-    if (!rs) return true; // not read (the operator was told): no bold days, as a failed range read
-    if (rs->State() == ado::adStateOpen)
+    const auto marcaTramos = [&](const ado::RecordsetPtr& rs) {
+        if (rs->State() != ado::adStateOpen) return;
         for (long i = 0, n = rs->RecordCount(); i < n; ++i) {
             bool ok1 = false, ok2 = false;
             const QDateTime desde = AFechaHora(rs->value(i, 0), &ok1), hasta = AFechaHora(rs->value(i, 1), &ok2);
             if (!ok1 || !ok2 || !desde.isValid() || !hasta.isValid()) continue; // a row the reader turns into no event
             for (QDate d = qMax(first, desde.date()); d <= qMin(last, hasta.date()); d = d.addDays(1)) days.insert(d);
         }
-    if (ado::RecordsetPtr m = AbreLectura(series, p2)) agregaFilas(*m, masters);
+    };
+    // On the embedded engine, with the agendas named, a page full of appointments (the orders placed
+    // on it) is answered from the indexes of starts and of rows over midnight instead of every row of
+    // its six weeks. Another engine, or every agenda at once, reads the distinct spans.
+    const bool porDia = m_cn && m_cn->target().kind == ado::ConnectionTarget::Embedded &&
+                        !m_helper.FiltroAgenda.trimmed().isEmpty();
+    if (porDia) {
+        QVariantList p1, p2;
+        const QString inicios = m_helper.MakeRangeBusyStartsSQL(first, last, p1);
+        const QString largos = m_helper.MakeRangeMultiDaySpansSQL(first, last, p2);
+        ado::RecordsetPtr rs = AbreLectura(inicios, p1);
+        if (!rs) return true; // not read (the operator was told): no bold days, as a failed range read
+        if (rs->State() == ado::adStateOpen)
+            for (long i = 0, n = rs->RecordCount(); i < n; ++i) days.insert(first.addDays(rs->value(i, 0).toLongLong()));
+        rs = AbreLectura(largos, p2);
+        if (!rs) return true;
+        marcaTramos(rs);
+    } else {
+        QVariantList p1;
+        ado::RecordsetPtr rs = AbreLectura(m_helper.MakeRangeSpansSQL(first, last, p1), p1);
+        if (!rs) return true; // not read (the operator was told): no bold days, as a failed range read
+        marcaTramos(rs);
+    }
+    QVariantList p2;
+    if (ado::RecordsetPtr m = AbreLectura(m_helper.MakeRangeMastersSQL(first, last, p2), p2)) agregaFilas(*m, masters);
     return true;
 }
 

@@ -627,17 +627,50 @@ QString SQLDataHelper::MakeRetrieveRangeEventsSQL(const QDate& first, const QDat
            FiltroAgenda;
 }
 
+namespace {
+
+// The rows the reader turns into events: no NULL where it requires a value.
+const QString kSinNulos = QStringLiteral(
+    "AND Subject IS NOT NULL AND Location IS NOT NULL "
+    "AND Body IS NOT NULL AND IsMeeting IS NOT NULL AND IsPrivate IS NOT NULL AND LabelID IS NOT NULL "
+    "AND BusyStatus IS NOT NULL AND ImportanceLevel IS NOT NULL AND IsAllDayEvent IS NOT NULL "
+    "AND IsReminder IS NOT NULL AND ReminderMinutesBeforeStart IS NOT NULL AND RemainderSoundFile IS NOT NULL "
+    "AND RecurrencePatternID IS NOT NULL AND CustomPropertiesXMLData IS NOT NULL "
+    "AND CustomIconsIDs IS NOT NULL AND ScheduleID IS NOT NULL ");
+
+} // namespace
+
 QString SQLDataHelper::MakeRangeSpansSQL(const QDate& first, const QDate& last, QVariantList& params) const {
     params << QDateTime(last.addDays(1), QTime(0, 0)) << QDateTime(first, QTime(0, 0));
-    return QStringLiteral(
-               "SELECT DISTINCT StartDateTime, EndDateTime FROM CalendarEvents WHERE RecurrenceState = 0 "
-               "AND StartDateTime < ? AND EndDateTime >= ? AND Subject IS NOT NULL AND Location IS NOT NULL "
-               "AND Body IS NOT NULL AND IsMeeting IS NOT NULL AND IsPrivate IS NOT NULL AND LabelID IS NOT NULL "
-               "AND BusyStatus IS NOT NULL AND ImportanceLevel IS NOT NULL AND IsAllDayEvent IS NOT NULL "
-               "AND IsReminder IS NOT NULL AND ReminderMinutesBeforeStart IS NOT NULL AND RemainderSoundFile IS NOT NULL "
-               "AND RecurrencePatternID IS NOT NULL AND CustomPropertiesXMLData IS NOT NULL "
-               "AND CustomIconsIDs IS NOT NULL AND ScheduleID IS NOT NULL ") +
-           FiltroAgenda;
+    return QStringLiteral("SELECT DISTINCT StartDateTime, EndDateTime FROM CalendarEvents WHERE RecurrenceState = 0 "
+                          "AND StartDateTime < ? AND EndDateTime >= ? ") +
+           kSinNulos + FiltroAgenda;
+}
+
+QString SQLDataHelper::MakeRangeBusyStartsSQL(const QDate& first, const QDate& last, QVariantList& params) const {
+    // A row of the range read starting on day d ends on or after d: it makes d bold. Each day asks
+    // for one such row through the index of the agenda's starts by state.
+    QString dias;
+    int n = 0;
+    for (QDate d = first; d <= last; d = d.addDays(1), ++n) {
+        if (n > 0) dias += QStringLiteral(", ");
+        dias += QStringLiteral("(%1, ?, ?)").arg(n);
+        params << QDateTime(d, QTime(0, 0)) << QDateTime(d.addDays(1), QTime(0, 0));
+    }
+    return QStringLiteral("WITH dias(n, desde, hasta) AS (VALUES ") + dias +
+           QStringLiteral(") SELECT n FROM dias WHERE EXISTS (SELECT 1 FROM CalendarEvents WHERE RecurrenceState = 0 "
+                          "AND StartDateTime >= dias.desde AND StartDateTime < dias.hasta AND EndDateTime >= dias.desde ") +
+           kSinNulos + FiltroAgenda + QStringLiteral(")");
+}
+
+QString SQLDataHelper::MakeRangeMultiDaySpansSQL(const QDate& first, const QDate& last, QVariantList& params) const {
+    // The condition is the one the index of these rows is made on, word for word: the engine uses
+    // that index only for the same expression.
+    params << QDateTime(last.addDays(1), QTime(0, 0)) << QDateTime(first, QTime(0, 0));
+    return QStringLiteral("SELECT DISTINCT StartDateTime, EndDateTime FROM CalendarEvents WHERE "
+                          "(date(EndDateTime) > date(StartDateTime)) = 1 AND RecurrenceState = 0 "
+                          "AND StartDateTime < ? AND EndDateTime >= ? ") +
+           kSinNulos + FiltroAgenda;
 }
 
 QString SQLDataHelper::MakeRangeMastersSQL(const QDate& first, const QDate& last, QVariantList& params) const {

@@ -147,6 +147,12 @@ public:
     // retrieval (the rows it would turn into events: no NULL where the reader requires a value); and
     // the range retrieval's masters.
     QString MakeRangeSpansSQL(const QDate& first, const QDate& last, QVariantList& params) const;
+    // The same bold days on the embedded engine, without walking every entry of the range: the days
+    // of the range on which such a row starts (one step down an index a day; the column read is the
+    // day's number from `first`), and the distinct spans of the rows that end on a later date than
+    // they start (an index of their own).
+    QString MakeRangeBusyStartsSQL(const QDate& first, const QDate& last, QVariantList& params) const;
+    QString MakeRangeMultiDaySpansSQL(const QDate& first, const QDate& last, QVariantList& params) const;
     QString MakeRangeMastersSQL(const QDate& first, const QDate& last, QVariantList& params) const;
 
 private:

@@ -228,8 +228,10 @@ TEST_F(RecordatoriosAcotados, TheCheckReadsWhatCameDueSinceItLastLookedAndListsW
 }
 
 // The date picker's bold days from the spans of the range's entries and its series, against the
-// days' events read whole: entries of one day, across days and midnight, a row the reader refuses,
-// another agenda's entry and a series.
+// days' events read whole: entries of one day, across days and midnight, ending before they start,
+// rows the reader refuses (alone on their day, before an accepted one, across days), other agendas'
+// entries and a series; with one agenda named, with the agendas shared with the user, with every
+// agenda.
 TEST_F(RecordatoriosAcotados, TheBoldDaysOfAPageAreThoseOfItsEntriesReadWhole) {
     const char* filas[][4] = {
         {"antes de la página", "2026-01-20 10:00:00", "2026-01-20 11:00:00", "ADMIN"},
@@ -238,14 +240,22 @@ TEST_F(RecordatoriosAcotados, TheBoldDaysOfAPageAreThoseOfItsEntriesReadWhole) {
         {"medianoche", "2026-02-03 00:00:00", "2026-02-03 00:00:00", "ADMIN"},
         {"hasta las 00:00", "2026-02-04 22:00:00", "2026-02-05 00:00:00", "ADMIN"},
         {"otra agenda", "2026-02-12 10:00:00", "2026-02-12 11:00:00", "OTRA"},
+        {"otra agenda, tres días", "2026-02-25 10:00:00", "2026-02-27 11:00:00", "OTRA"},
         {"rechazada", "2026-02-13 10:00:00", "2026-02-13 11:00:00", "ADMIN"},
+        {"rechazada antes", "2026-02-16 08:00:00", "2026-02-16 09:00:00", "ADMIN"},
+        {"aceptada después", "2026-02-16 10:00:00", "2026-02-16 11:00:00", "ADMIN"},
+        {"rechazada, tres días", "2026-02-18 10:00:00", "2026-02-20 11:00:00", "ADMIN"},
+        {"termina antes de empezar", "2026-02-23 10:00:00", "2026-02-23 09:00:00", "ADMIN"},
+        {"termina el día anterior", "2026-03-04 10:00:00", "2026-03-03 09:00:00", "ADMIN"},
         {"último", "2026-03-08 09:00:00", "2026-03-08 10:00:00", "ADMIN"},
+        {"último, pasa la página", "2026-03-07 23:00:00", "2026-03-09 01:00:00", "ADMIN"},
         {"después", "2026-03-09 09:00:00", "2026-03-09 10:00:00", "ADMIN"},
     };
     for (auto& f : filas)
         sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES (?, ?, ?, ?)",
                {QString::fromUtf8(f[0]), QString::fromLatin1(f[1]), QString::fromLatin1(f[2]), QString::fromLatin1(f[3])});
-    sqlite("UPDATE CalendarEvents SET CustomIconsIDs = NULL WHERE Subject = 'rechazada'");
+    sqlite("UPDATE CalendarEvents SET CustomIconsIDs = NULL WHERE Subject IN ('rechazada', 'rechazada antes')");
+    sqlite("UPDATE CalendarEvents SET Body = NULL WHERE Subject = 'rechazada, tres días'");
     {
         EventPtr m = evento(QStringLiteral("Semanal"), QDateTime(QDate(2026, 1, 5), QTime(9, 0)), 60);
         PatternPtr p = m->makeRecurring();
@@ -259,25 +269,69 @@ TEST_F(RecordatoriosAcotados, TheBoldDaysOfAPageAreThoseOfItsEntriesReadWhole) {
         ASSERT_TRUE(acotado.addEvent(m));
     }
     const QDate desde(2026, 1, 26), hasta(2026, 3, 8);
-    QSet<QDate> dias;
-    EventList series;
-    ASSERT_TRUE(acotado.busyDays(desde, hasta, dias, series));
-    // As the picker read them before: each day's events, a series where one of its occurrences is.
-    QSet<QDate> todos;
-    entero.prefetchDays(desde, hasta);
-    for (QDate d = desde; d <= hasta; d = d.addDays(1))
-        for (const EventPtr& e : entero.retrieveDayEvents(d)) {
-            if (e->recurrenceState() != RecurrenceMaster) todos.insert(d);
-            else if (e->recurrencePattern()->daysWithOccurrences(d, d).contains(d)) todos.insert(d);
+    for (const QString& filtro : {QStringLiteral(" and NOMBREAGENDA = 'ADMIN' "),
+                                  QStringLiteral(" and (NOMBREAGENDA = 'ADMIN' OR NOMBREAGENDA = 'OTRA') "), QString()}) {
+        SCOPED_TRACE(filtro.toStdString());
+        proveedor->FiltroAgenda = filtro;
+        acotado.invalidate();
+        entero.invalidate();
+        QSet<QDate> dias;
+        EventList series;
+        conLimite->dias = 0;
+        ASSERT_TRUE(acotado.busyDays(desde, hasta, dias, series));
+        // As the picker read them before: each day's events, a series where one of its occurrences is.
+        QSet<QDate> todos;
+        entero.prefetchDays(desde, hasta);
+        for (QDate d = desde; d <= hasta; d = d.addDays(1))
+            for (const EventPtr& e : entero.retrieveDayEvents(d)) {
+                if (e->recurrenceState() != RecurrenceMaster) todos.insert(d);
+                else if (e->recurrencePattern()->daysWithOccurrences(d, d).contains(d)) todos.insert(d);
+            }
+        ASSERT_EQ(series.size(), 1);
+        for (const QDate& d : series[0]->recurrencePattern()->daysWithOccurrences(desde, hasta)) dias.insert(d);
+        EXPECT_EQ(dias, todos);
+        EXPECT_EQ(conLimite->dias, 0) << "the bold days were read without the entries";
+        for (auto [dia, negrita] : std::initializer_list<std::pair<QDate, bool>>{
+                 {QDate(2026, 1, 26), true},  {QDate(2026, 1, 27), true},  {QDate(2026, 2, 5), true},
+                 {QDate(2026, 2, 13), false}, {QDate(2026, 2, 16), true},  {QDate(2026, 2, 19), false},
+                 {QDate(2026, 2, 23), true},  {QDate(2026, 3, 2), false},  {QDate(2026, 3, 4), false},
+                 {QDate(2026, 3, 7), true},   {QDate(2026, 3, 8), true}})
+            EXPECT_EQ(dias.contains(dia), negrita) << dia.toString(Qt::ISODate).toStdString();
+        const bool deOtra = filtro.isEmpty() || filtro.contains(QLatin1String("OTRA"));
+        EXPECT_EQ(dias.contains(QDate(2026, 2, 12)), deOtra);
+        EXPECT_EQ(dias.contains(QDate(2026, 2, 26)), deOtra);
+    }
+}
+
+// With the work orders placed, a six-week page holds tens of thousands of entries: its bold days
+// are found one step down an index a day and its rows over midnight and series through indexes of
+// their own, never a walk of the page's entries nor a sort of them (the engine's plans on the
+// company database, the agenda named and the agendas shared).
+TEST_F(RecordatoriosAcotados, TheBoldDaysOfAPageAreOneStepDownAnIndexADay) {
+    const QDate desde(2026, 11, 23), hasta(2027, 1, 3);
+    for (const QString& filtro : {QStringLiteral(" and NOMBREAGENDA = 'ADMIN' "),
+                                  QStringLiteral(" and (NOMBREAGENDA = 'ADMIN' OR NOMBREAGENDA = 'OTRA') ")}) {
+        calendar::SQLDataHelper h;
+        h.FiltroAgenda = filtro;
+        QVariantList p1, p2, p3;
+        const QString inicios = h.MakeRangeBusyStartsSQL(desde, hasta, p1);
+        const QString largos = h.MakeRangeMultiDaySpansSQL(desde, hasta, p2);
+        const QString series = h.MakeRangeMastersSQL(desde, hasta, p3);
+        for (const auto& [sql, valores] : {std::pair{inicios, p1}, std::pair{largos, p2}, std::pair{series, p3}}) {
+            const auto motor = testsupport::sentenciasMotor(*data::gBaseDatos().gCnn, sql, valores);
+            ASSERT_EQ(motor.size(), 1u);
+            const QStringList plan = testsupport::planMotor(dbs->company(), motor.front());
+            const std::string texto = (filtro + QLatin1Char('\n') + plan.join('\n')).toStdString();
+            EXPECT_FALSE(plan.join('\n').contains(QLatin1String("TEMP B-TREE"))) << texto;
+            for (const QString& paso : plan)
+                if (paso.contains(QLatin1String("CalendarEvents")))
+                    EXPECT_TRUE(paso.startsWith(QLatin1String("SEARCH")) && paso.contains(QLatin1String("RecurrenceState=?")))
+                        << texto;
+            if (sql == inicios)
+                EXPECT_TRUE(plan.join('\n').contains(QLatin1String("StartDateTime>? AND StartDateTime<?"))) << texto;
+            if (sql == largos) EXPECT_TRUE(plan.join('\n').contains(QLatin1String("<expr>=?"))) << texto;
         }
-    ASSERT_EQ(series.size(), 1);
-    for (const QDate& d : series[0]->recurrencePattern()->daysWithOccurrences(desde, hasta)) dias.insert(d);
-    EXPECT_EQ(dias, todos);
-    EXPECT_TRUE(dias.contains(QDate(2026, 1, 27)));
-    EXPECT_TRUE(dias.contains(QDate(2026, 2, 5)));
-    EXPECT_FALSE(dias.contains(QDate(2026, 2, 12)));
-    EXPECT_FALSE(dias.contains(QDate(2026, 2, 13)));
-    EXPECT_EQ(conLimite->dias, 0) << "the bold days were read without the entries";
+    }
 }
 
 // The largest lead that bounds a check's starts is one step down an index, however many
