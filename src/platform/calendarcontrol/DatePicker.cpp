@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QScopedValueRollback>
 #include <QTextCharFormat>
+#include <bit>
 #include <vector>
 #include <QTimer>
 
@@ -86,7 +87,9 @@ void DatePicker::refreshFormats() {
         const QDate from = first.addDays(-7), to = first.addDays(first.daysInMonth() + 7);
         // A day with an entry is busy; so is a day a series is listed on that one of its
         // occurrences touches. Each series is expanded once over the whole page, not once a day.
-        std::vector<std::pair<PatternPtr, QList<QDate>>> series;
+        // The days a series is listed on, one bit a day of the page (at most 45 days): a page holds
+        // a thousand series or more, each listed on most of its days.
+        std::vector<std::pair<PatternPtr, quint64>> series;
         QHash<const RecurrencePattern*, size_t> index;
         const auto listed = [&](const EventPtr& e, const QDate& d) {
             const PatternPtr p = e->recurrencePattern();
@@ -94,9 +97,9 @@ void DatePicker::refreshFormats() {
             auto it = index.constFind(p.get());
             if (it == index.constEnd()) {
                 it = index.insert(p.get(), series.size());
-                series.push_back({p, {}});
+                series.push_back({p, 0});
             }
-            series[*it].second << d;
+            series[*it].second |= quint64(1) << from.daysTo(d);
         };
         // The provider tells the days of the ordinary entries without the entries themselves (the
         // page may hold tens of thousands); the series come whole. A day is read only where the
@@ -120,13 +123,19 @@ void DatePicker::refreshFormats() {
                 }
             }
         }
+        quint64 busy = 0;
+        for (const QDate& d : std::as_const(m_busy))
+            if (d >= from && d < to) busy |= quint64(1) << from.daysTo(d);
         for (const auto& [p, dias] : series) {
-            bool pending = false;
-            for (const QDate& d : dias) pending = pending || !m_busy.contains(d);
-            if (!pending) continue;
-            const QSet<QDate> touched = p->daysWithOccurrences(dias.first(), dias.last());
-            for (const QDate& d : dias)
-                if (touched.contains(d)) m_busy.insert(d);
+            if ((dias & ~busy) == 0) continue;
+            const QDate a = from.addDays(std::countr_zero(dias)), b = from.addDays(63 - std::countl_zero(dias));
+            for (const QDate& d : p->daysWithOccurrences(a, b)) {
+                const qint64 n = from.daysTo(d);
+                if (n >= 0 && n < 64 && (dias >> n & 1) && !(busy >> n & 1)) {
+                    busy |= quint64(1) << n;
+                    m_busy.insert(d);
+                }
+            }
         }
     }
     QTextCharFormat bold;
