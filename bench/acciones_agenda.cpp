@@ -31,6 +31,7 @@
 //
 // AGENDA_BENCH_CARPETA keeps the generated company (DEMO.db) between runs; a folder that holds one
 // is used as it is. What the runs write (entries, moves, slot texts) is put back at the end.
+// AGENDA_BENCH_HOY=<yyyy-MM-dd> stands the program's clock at noon of that day (the day the company was generated).
 // AGENDA_BENCH_PERFIL=1 also prints, for each action, the statements the engine spent its time on.
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
@@ -287,6 +288,13 @@ int main(int argc, char** argv) {
     int tareas = 0;
     base::ScriptedDialogs* dialogos = nullptr;
     const QString carpeta = bench::preparaEmpresaGrande(dir.path(), &tareas, &dialogos);
+    // The program's clock at noon of that day, standing still: the company's orders are dated from the
+    // day it was generated on, so figures taken on later days compare with the first ones.
+    const QDate hoyFijo = QDate::fromString(qEnvironmentVariable("AGENDA_BENCH_HOY"), Qt::ISODate);
+    if (hoyFijo.isValid()) {
+        base::Clock::setWorkstationNow(QDateTime(hoyFijo, QTime(12, 0)));
+        base::Clock::setServerNow(QDateTime(hoyFijo, QTime(12, 0)));
+    }
     // Every connection the program opens from here on (its own and the calendar's) reports each
     // statement's time to the profile.
     const bool perfil = qEnvironmentVariableIntValue("AGENDA_BENCH_PERFIL") == 1;

@@ -490,8 +490,8 @@ TEST_F(AgendaOperadorTest, DeleteKeyAndCutAskAboutTheSeries) {
 // the order it publishes finds the views and the date picker read after it and reads nothing more;
 // a notice of an order saved elsewhere afterwards still reads them again.
 TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStillReads) {
-    // The range reads of the calendar's entries: the views' and the picker's (its days' spans and its
-    // series), not the reminders' check.
+    // The range reads of the calendar's entries: the views' and the picker's (its days' first starts,
+    // the spans of its entries over midnight and its series), not the reminders' check.
     int lecturasDias = 0;
     bool contar = false;
     testsupport::TrazaMotor traza(SQLITE_TRACE_STMT, [&](unsigned, sqlite3_stmt* st) {
@@ -552,5 +552,5 @@ TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStill
     base::Avisos::Publica(data::cambio::Orden, orden);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_EQ(vista->Lecturas(), lecturas1 + 1);
-    EXPECT_EQ(lecturasDias, 3);
+    EXPECT_EQ(lecturasDias, 4);
 }

@@ -1,6 +1,7 @@
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include <QScrollBar>
+#include <QThreadPool>
 
 namespace calendarcontrol {
 
@@ -45,6 +46,14 @@ void CalendarControl::relayout() {
     case WeekView: m_weekLayout = WeekViewLayout::compute(area, m_days.value(0), m_model, m_options, m, m_rtl); break;
     case TimelineView: m_timelineLayout = TimelineLayout::compute(area, m_days, m_model, m, m_rtl); break;
     default: {
+        // A day of the work orders holds thousands of entries; what the old layout alone still holds
+        // (the entries read before) is let go on another thread. They share nothing with what stays
+        // but implicitly shared values and the entries' own counts, which are atomic.
+        if (m_dayLayout.timedItems.size() > 1000) {
+            auto viejo = std::make_shared<QList<ItemBox>>(std::move(m_dayLayout.timedItems));
+            m_dayLayout.timedItems = {};
+            QThreadPool::globalInstance()->start([viejo] { viejo->clear(); });
+        }
         m_dayLayout = DayViewLayout::compute(area, m_days, resourceHeaderNames(), m_model, m_options, m_timeScale, m, m_rtl);
         updateScrollBar();
         break;

@@ -89,17 +89,23 @@ void DatePicker::refreshFormats() {
         // occurrences touches. Each series is expanded once over the whole page, not once a day.
         // The days a series is listed on, one bit a day of the page (at most 45 days): a page holds
         // a thousand series or more, each listed on most of its days.
+        // The same master comes back on each of its days: it is looked up by itself first.
         std::vector<std::pair<PatternPtr, quint64>> series;
         QHash<const RecurrencePattern*, size_t> index;
+        QHash<const CalendarEvent*, size_t> byMaster;
         const auto listed = [&](const EventPtr& e, const QDate& d) {
-            const PatternPtr p = e->recurrencePattern();
-            if (!p) return;
-            auto it = index.constFind(p.get());
-            if (it == index.constEnd()) {
-                it = index.insert(p.get(), series.size());
-                series.push_back({p, 0});
+            auto m = byMaster.constFind(e.get());
+            if (m == byMaster.constEnd()) {
+                const PatternPtr p = e->recurrencePattern();
+                if (!p) return;
+                auto it = index.constFind(p.get());
+                if (it == index.constEnd()) {
+                    it = index.insert(p.get(), series.size());
+                    series.push_back({p, 0});
+                }
+                m = byMaster.insert(e.get(), *it);
             }
-            series[*it].second |= quint64(1) << from.daysTo(d);
+            series[*m].second |= quint64(1) << from.daysTo(d);
         };
         // The provider tells the days of the ordinary entries without the entries themselves (the
         // page may hold tens of thousands); the series come whole. A day is read only where the
