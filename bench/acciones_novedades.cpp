@@ -259,6 +259,60 @@ int main(int argc, char** argv) {
         if (!siguientesCuenta.empty())
             std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Cuenta\"", mediana(siguientesCuenta));
     }
+    // A few-valued column (the priority, "Asignado a", "Tarea", "De", "CodigoEstado") over each other
+    // column's order, and several of them over one another: the page's read by itself, each way,
+    // medians of three. AGENDA_BENCH_PERFIL=1 prints each statement of the last read of each order
+    // with the engine's time for it.
+    {
+        const bool perfil = qEnvironmentVariableIntValue("AGENDA_BENCH_PERFIL") == 1;
+        struct Perfil {
+            bool activo = false;
+            std::vector<std::pair<double, QString>> sentencias;
+        } traza;
+        if (perfil)
+            sqlite3_trace_v2(
+                bench::motor(), SQLITE_TRACE_PROFILE,
+                [](unsigned, void* ctx, void* st, void* ns) {
+                    auto* t = static_cast<Perfil*>(ctx);
+                    if (t->activo)
+                        t->sentencias.emplace_back(double(*static_cast<sqlite3_int64*>(ns)) / 1e6,
+                                                   QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(st))));
+                    return 0;
+                },
+                &traza);
+        std::vector<QList<int>> ordenes;
+        for (const int c : {0, 2, 4, 6, 8})
+            for (int r = 0; r <= 8; ++r)
+                if (r != c && r != 1) ordenes.push_back({c, r});
+        for (const QList<int>& o : {QList<int>{0, 8, 7}, QList<int>{8, 0, 7}, QList<int>{6, 4, 5}, QList<int>{0, 4, 6, 5},
+                                    QList<int>{2, 6, 0, 8, 3}})
+            ordenes.push_back(o);
+        std::printf("a few-valued column over another order, the page's read by itself, medians of 3 (down; up):\n");
+        for (const QList<int>& o : ordenes) {
+            double t[2];
+            bool porIndice = true;
+            for (int sentido = 0; sentido < 2; ++sentido) {
+                news::FiltroNovedades fo = f;
+                for (int k = 0; k < o.size(); ++k) fo.Orden.append({o[k], (k + sentido) % 2 == 0});
+                porIndice = porIndice && news::OrdenPorIndice(fo.Orden);
+                std::vector<double> v;
+                for (int k = 0; k < 3; ++k) {
+                    traza.activo = perfil && k == 2;
+                    traza.sentencias.clear();
+                    v.push_back(ms([&] { news::ConsultaNovedades(fo, news::kFilasPorLectura); }));
+                    traza.activo = false;
+                }
+                t[sentido] = bench::median(v);
+                for (const auto& [tiempo, sql] : traza.sentencias)
+                    std::printf("      %8.2f ms  %s\n", tiempo, qPrintable(sql.left(400)));
+            }
+            QString nombre;
+            for (const int c : o) nombre += (nombre.isEmpty() ? QString() : QStringLiteral(" over ")) + QString::number(c);
+            std::printf("  %-32s %8.1f ms; %8.1f ms%s\n", qPrintable(nombre), t[0], t[1],
+                        porIndice ? "" : " (sorted by the engine whole: a click reads every row)");
+        }
+        if (perfil) sqlite3_trace_v2(bench::motor(), 0, nullptr, nullptr);
+    }
     // A name the list sorts by changed in its catalogue (the bare write, committed: the triggers take
     // away the kept key of every news that names it), then a click on its column, which writes those
     // keys again before it reads its page; twice each, the name changed and put back. The account of

@@ -9,6 +9,7 @@
 #include "news/NovedadesLectura.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 
 namespace news {
 
@@ -205,7 +206,9 @@ Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad
         if (o.Columna == 4 && !nombres.contains(kJoinTarea)) nombres += kJoinTarea;
         if (o.Columna == 8 && !nombres.contains(kJoinEstado)) nombres += kJoinEstado;
     }
-    if (mas && !mas->nombres.isEmpty() && !nombres.contains(mas->nombres)) nombres += mas->nombres;
+    if (mas)
+        for (const QString& j : {kJoinCuenta, kJoinTarea, kJoinEstado})
+            if (mas->nombres.contains(j) && !nombres.contains(j)) nombres += j;
     QString orden = QStringLiteral(" ORDER BY ");
     for (int i = 0; i < f.Orden.size(); ++i)
         orden += QStringLiteral("CLAVE%1%2, ").arg(i).arg(f.Orden[i].Descendente ? QStringLiteral(" DESC") : QString());
@@ -320,14 +323,14 @@ bool OrdenaLaSentencia() {
 namespace {
 // Whether an order whose first column has a handful of values (the priority, the user it is addressed
 // to, the task, the author, the state) is read value by value: the other columns' order is one an
-// index gives by itself.
+// index gives by itself, or another such order, itself read value by value (then each combination
+// of the leading columns' values in turn).
 bool porValores(const QList<OrdenColumna>& orden) {
     // Followed by the date, the key's own index gives the order.
     if (orden.size() < 2 || orden[1].Columna == 1) return false;
     const int c = orden[0].Columna;
     if (c != 0 && c != 2 && c != 4 && c != 6 && c != 8) return false;
-    const QList<OrdenColumna> resto = orden.mid(1);
-    return OrdenPorIndice(resto) && !porValores(resto);
+    return OrdenPorIndice(orden.mid(1));
 }
 } // namespace
 
@@ -349,10 +352,11 @@ bool OrdenPorIndice(const QList<OrdenColumna>& orden) {
 
 namespace {
 
-// The rows of one value of a few-valued first column are read through the index of the next sorted
-// column, the engine leaving out the other values as it walks; a value that holds less than a
-// twentieth of the news (that walk would go through much of the index for a page) through its own
-// key's index, its rows sorted.
+// The rows of one value of a few-valued first column (or of one combination of the values of several
+// such leading columns) are read through the index of the next sorted column, the engine leaving out
+// the other values as it walks; where one of the values holds less than a twentieth of the news
+// (that walk would go through much of the index for a page), through that value's own key's index,
+// its rows sorted.
 constexpr int kParteDeValorRaro = 20;
 
 QString nombresDeClave(int columna) {
@@ -385,34 +389,73 @@ std::optional<QVariant> valorTras(const OrdenColumna& o, const QVariant* desde) 
     return r;
 }
 
-// Up to `filas` rows of the filter whose first column's key is `valor`, in the order of the other
-// columns, after `despues` (its keys those of the other columns) when given.
-QList<FilaNovedad> filasDelValor(const FiltroNovedades& f, const QVariant& valor, int filas, const FilaNovedad* despues) {
-    const OrdenColumna& o = f.Orden[0];
-    const QString guardada = claveGuardada(o.Columna), calculada = claveColumna(o.Columna);
-    FiltroNovedades resto = f;
-    resto.Orden.removeFirst();
-    const int claves = int(resto.Orden.size());
-    // The value's rows (through its key's index) against the news (the highest ID: the rows ever
-    // written, through the key's own index).
-    auto rs = db().AbreRecordset(QStringLiteral("SELECT COUNT(*) AS V, (SELECT MAX(ID) FROM MV_AGENDANOVEDADES) AS T "
-                                                "FROM MV_AGENDANOVEDADES N WHERE %1 = ?")
-                                     .arg(guardada),
-                                 {valor});
-    const long long cuantas = rs && !rs->Eof() ? (*rs)("V").toLongLong() : 0;
-    const long long todas = rs && !rs->Eof() ? (*rs)("T").toLongLong() : 0;
-    if (cuantas * kParteDeValorRaro >= todas) {
-        Condicion c;
-        c.sql = QStringLiteral(" AND (%1 = ? OR (%1 IS NULL AND %2 = ?))").arg(guardada, calculada);
-        c.valores = {valor, valor};
-        c.nombres = nombresDeClave(o.Columna);
-        return leeFilas(sentenciaPagina(resto, filas, despues, &c), claves);
+// The values a page of an order read value by value is among: one for each leading few-valued column
+// so far, their condition on the rows (with the names its computed keys need joined), and the one
+// that the fewest news hold.
+struct ValoresFijos {
+    Condicion condicion;
+    int columnaRara = -1;
+    QVariant valorRaro;
+    long long cuantasRaro = -1;
+};
+
+// What one page's reading value by value learns once: how many news hold each value of a key (through
+// the key's index), and how many were ever written (the highest ID).
+class CuentaValores {
+public:
+    long long todas() {
+        if (m_todas < 0) {
+            auto rs = db().AbreRecordset(QStringLiteral("SELECT MAX(ID) AS T FROM MV_AGENDANOVEDADES"));
+            m_todas = rs && !rs->Eof() ? (*rs)("T").toLongLong() : 0;
+        }
+        return m_todas;
     }
-    const QString indice = indiceOrden(o.Columna, false);
+    long long de(int columna, const QVariant& valor) {
+        const auto clave = std::make_pair(columna, valor.toByteArray());
+        if (const auto it = m_cuantas.find(clave); it != m_cuantas.end()) return it->second;
+        auto rs = db().AbreRecordset(
+            QStringLiteral("SELECT COUNT(*) AS V FROM MV_AGENDANOVEDADES N WHERE %1 = ?").arg(claveGuardada(columna)), {valor});
+        const long long n = rs && !rs->Eof() ? (*rs)("V").toLongLong() : 0;
+        m_cuantas.emplace(clave, n);
+        return n;
+    }
+
+private:
+    long long m_todas = -1;
+    std::map<std::pair<int, QByteArray>, long long> m_cuantas;
+};
+
+// The values so far and the next column's value.
+ValoresFijos conValor(const ValoresFijos& fuera, int columna, const QVariant& valor, CuentaValores& cuentas) {
+    ValoresFijos v = fuera;
+    v.condicion.sql += QStringLiteral(" AND (%1 = ? OR (%1 IS NULL AND %2 = ?))").arg(claveGuardada(columna), claveColumna(columna));
+    v.condicion.valores << valor << valor;
+    const QString join = nombresDeClave(columna);
+    if (!join.isEmpty() && !v.condicion.nombres.contains(join)) v.condicion.nombres += join;
+    const long long n = cuentas.de(columna, valor);
+    if (v.cuantasRaro < 0 || n < v.cuantasRaro) {
+        v.columnaRara = columna;
+        v.valorRaro = valor;
+        v.cuantasRaro = n;
+    }
+    return v;
+}
+
+// Up to `filas` rows of the filter whose leading columns' keys are those values, in the order of the
+// filter's columns (those after the leading ones), after `despues` (its keys those of the same
+// columns) when given.
+QList<FilaNovedad> filasDeValores(const FiltroNovedades& resto, const ValoresFijos& v, int filas, const FilaNovedad* despues,
+                                  CuentaValores& cuentas) {
+    const int claves = int(resto.Orden.size());
+    if (v.cuantasRaro * kParteDeValorRaro >= cuentas.todas()) return leeFilas(sentenciaPagina(resto, filas, despues, &v.condicion), claves);
+    const QString indice = indiceOrden(v.columnaRara, false);
     QString mas = QStringLiteral(" AND N.ID IN (SELECT N.ID FROM MV_AGENDANOVEDADES N INDEXED BY %4 WHERE %1 = ? UNION ALL "
                                  "SELECT N.ID FROM MV_AGENDANOVEDADES N INDEXED BY %4 %2WHERE %1 IS NULL AND %3 = ?)")
-                      .arg(guardada, nombresDeClave(o.Columna), calculada, indice);
-    QVariantList valores = {valor, valor};
+                      .arg(claveGuardada(v.columnaRara), nombresDeClave(v.columnaRara), claveColumna(v.columnaRara), indice);
+    QVariantList valores = {v.valorRaro, v.valorRaro};
+    // The other values (the rare one's again, at no cost: its rows are those read).
+    mas += v.condicion.sql;
+    valores << v.condicion.valores;
     if (despues) {
         QList<Termino> terminos;
         for (int i = 0; i < claves; ++i)
@@ -425,9 +468,14 @@ QList<FilaNovedad> filasDelValor(const FiltroNovedades& f, const QVariant& valor
 }
 
 // A page of an order whose first column has a handful of values, over another column's order: the
-// rows of its values one after the other, each value's read as the other columns' order is read.
-QList<FilaNovedad> paginaPorValores(const FiltroNovedades& f, int filas, const FilaNovedad* despues) {
+// rows of its values one after the other, each value's read as the other columns' order is read
+// (value by value again where that order is), among the values `fuera` of the columns before.
+QList<FilaNovedad> paginaPorValores(const FiltroNovedades& f, int filas, const FilaNovedad* despues, const ValoresFijos& fuera,
+                                    CuentaValores& cuentas) {
     const OrdenColumna& o = f.Orden[0];
+    FiltroNovedades resto = f;
+    resto.Orden.removeFirst();
+    const bool anidado = porValores(resto.Orden);
     QList<FilaNovedad> r;
     FilaNovedad tras;
     std::optional<QVariant> valor;
@@ -440,7 +488,10 @@ QList<FilaNovedad> paginaPorValores(const FiltroNovedades& f, int filas, const F
     }
     bool sigue = despues != nullptr;
     while (valor && r.size() < filas) {
-        QList<FilaNovedad> de = filasDelValor(f, *valor, filas - int(r.size()), sigue ? &tras : nullptr);
+        const ValoresFijos v = conValor(fuera, o.Columna, *valor, cuentas);
+        const int faltan = filas - int(r.size());
+        QList<FilaNovedad> de = anidado ? paginaPorValores(resto, faltan, sigue ? &tras : nullptr, v, cuentas)
+                                        : filasDeValores(resto, v, faltan, sigue ? &tras : nullptr, cuentas);
         for (FilaNovedad& x : de) {
             x.Claves.prepend(*valor);
             r.append(std::move(x));
@@ -458,7 +509,10 @@ QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& filtro, int filas, c
     if (!f.Orden.isEmpty() && !OrdenaLaSentencia()) f.Orden.clear();
     const int claves = int(f.Orden.size());
     if (claves > 0 && filas > 0 && OrdenPorIndice(f.Orden)) {
-        if (porValores(f.Orden)) return paginaPorValores(f, filas, despues);
+        if (porValores(f.Orden)) {
+            CuentaValores cuentas;
+            return paginaPorValores(f, filas, despues, ValoresFijos(), cuentas);
+        }
         return leeFilas(sentenciaPagina(f, filas, despues), claves);
     }
     if (!despues) return leeFilas(sentenciaLista(f, filas, QString(), {}), claves);
