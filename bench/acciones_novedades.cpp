@@ -221,15 +221,39 @@ int main(int argc, char** argv) {
             if (news::OrdenPorIndice(fo.Orden))
                 desnudos[size_t(c)].push_back(ms([&] { news::ConsultaNovedades(fo, news::kFilasPorLectura); }));
         }
+    // AGENDA_BENCH_PERFIL=1 prints the statements of the last round, and of the last read of each
+    // order timed by itself below, each with the engine's time for it.
+    const bool perfil = qEnvironmentVariableIntValue("AGENDA_BENCH_PERFIL") == 1;
+    struct Perfil {
+        bool activo = false;
+        std::vector<std::pair<double, QString>> sentencias;
+    } traza;
+    if (perfil)
+        sqlite3_trace_v2(
+            bench::motor(), SQLITE_TRACE_PROFILE,
+            [](unsigned, void* ctx, void* st, void* ns) {
+                auto* t = static_cast<Perfil*>(ctx);
+                if (t->activo)
+                    t->sentencias.emplace_back(double(*static_cast<sqlite3_int64*>(ns)) / 1e6,
+                                               QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(st))));
+                return 0;
+            },
+            &traza);
     p->cmdEjecutarNov->click();
     hastaOcioso();
     for (int k = 0; k < kClics; ++k)
         for (int c = 0; c <= 8; ++c) {
             registroVacio();
+            traza.activo = perfil && k == kClics - 1;
+            traza.sentencias.clear();
             seguidos[size_t(c)].push_back(ms([&] {
                 p->LvwNovedad_ColumnClick(c);
                 hastaOcioso();
             }));
+            traza.activo = false;
+            if (!traza.sentencias.empty()) std::printf("  the statements of column %d clicked after the others:\n", c);
+            for (const auto& [tiempo, sql] : traza.sentencias)
+                std::printf("      %8.2f ms  %s\n", tiempo, qPrintable(sql.left(5000)));
         }
     p->cmdEjecutarNov->click();
     hastaOcioso();
@@ -261,25 +285,8 @@ int main(int argc, char** argv) {
     }
     // A few-valued column (the priority, "Asignado a", "Tarea", "De", "CodigoEstado") over each other
     // column's order, and several of them over one another: the page's read by itself, each way,
-    // medians of three. AGENDA_BENCH_PERFIL=1 prints each statement of the last read of each order
-    // with the engine's time for it.
+    // medians of three.
     {
-        const bool perfil = qEnvironmentVariableIntValue("AGENDA_BENCH_PERFIL") == 1;
-        struct Perfil {
-            bool activo = false;
-            std::vector<std::pair<double, QString>> sentencias;
-        } traza;
-        if (perfil)
-            sqlite3_trace_v2(
-                bench::motor(), SQLITE_TRACE_PROFILE,
-                [](unsigned, void* ctx, void* st, void* ns) {
-                    auto* t = static_cast<Perfil*>(ctx);
-                    if (t->activo)
-                        t->sentencias.emplace_back(double(*static_cast<sqlite3_int64*>(ns)) / 1e6,
-                                                   QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(st))));
-                    return 0;
-                },
-                &traza);
         std::vector<QList<int>> ordenes;
         for (const int c : {0, 2, 4, 6, 8})
             for (int r = 0; r <= 8; ++r)

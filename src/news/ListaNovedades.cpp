@@ -76,6 +76,23 @@ bool veTodasLasCuentas() {
     }
 }
 
+// The sort key of a column computed from the news row alone: the name it is made of read by a
+// subquery for that row, as the kept key is written, instead of a join that a reading would make
+// for every row it walks, its key kept or not.
+QString claveCalculada(int columna) {
+    switch (columna) {
+    case 3:
+        return QStringLiteral("lista_clave((SELECT C.DESCRIPCION FROM MA_CUENTAS C WHERE C.CODIGO = LTRIM(RTRIM(N.CUENTA))))");
+    case 4:
+        return QStringLiteral("lista_clave((SELECT T.DESCRIPCION FROM V_TA_TAREAS T "
+                              "WHERE LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA))))");
+    case 8:
+        return QStringLiteral("lista_clave(N.CODIGOESTADO, (SELECT S.DESCRIPCION FROM V_TA_STATUS S "
+                              "WHERE LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(N.CODIGOESTADO))))");
+    default: return claveColumna(columna);
+    }
+}
+
 // The index a page sorted first by that column walks: the kept key's, with the date after it going
 // up (`descendente`: the key going down), or the date's.
 QString indiceOrden(int columna, bool descendente) {
@@ -190,25 +207,25 @@ QString despuesDe(const QList<Termino>& terminos, QVariantList& valores) {
 // date) that the engine walks and leaves at the page's last row; the rows equal in it are few, or
 // the next column is the date that the index holds after the key. Rows whose key a change took away
 // are read apart, their key computed, and merged into the same order. The names of the page's rows
-// are joined after.
-// A further condition of a page's readings, with its values and the names it needs joined.
+// are joined after; the keys the page is chosen by are computed from the news row alone.
+// A further condition of a page's readings, with its values (on the news row alone).
 struct Condicion {
     QString sql;
     QVariantList valores;
-    QString nombres;
 };
 
 Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad* despues, const Condicion* mas = nullptr) {
     const QString guardada = claveGuardada(f.Orden[0].Columna);
-    QString nombres; // the names the order needs, joined to choose the page
-    for (const OrdenColumna& o : f.Orden) {
-        if (o.Columna == 3 && !nombres.contains(kJoinCuenta)) nombres += kJoinCuenta;
-        if (o.Columna == 4 && !nombres.contains(kJoinTarea)) nombres += kJoinTarea;
-        if (o.Columna == 8 && !nombres.contains(kJoinEstado)) nombres += kJoinEstado;
-    }
-    if (mas)
-        for (const QString& j : {kJoinCuenta, kJoinTarea, kJoinEstado})
-            if (mas->nombres.contains(j) && !nombres.contains(j)) nombres += j;
+    // The keys of the columns after the first one, as the page's readings compute them: the kept key
+    // where the row has it (the same bytes as the computed one), else computed; neither joins a name
+    // for each row walked. The accounts' kept key is the one an administrator sees.
+    std::optional<bool> cuentasGuardadas;
+    const auto claveSiguiente = [&](int columna) {
+        const QString g = claveGuardada(columna);
+        if (columna == 3 && !cuentasGuardadas) cuentasGuardadas = veTodasLasCuentas();
+        if (g.isEmpty() || (columna == 3 && !*cuentasGuardadas)) return claveCalculada(columna);
+        return QStringLiteral("COALESCE(%1, %2)").arg(g, claveCalculada(columna));
+    };
     QString orden = QStringLiteral(" ORDER BY ");
     for (int i = 0; i < f.Orden.size(); ++i)
         orden += QStringLiteral("CLAVE%1%2, ").arg(i).arg(f.Orden[i].Descendente ? QStringLiteral(" DESC") : QString());
@@ -224,14 +241,14 @@ Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad
     // One reading of the news: `conClave` says whether it reads the rows that keep their first key
     // (true), those without it (false), or all of them (no key kept for the first column).
     const auto lectura = [&](std::optional<bool> conClave, bool primera) {
-        const QString clave0 = !conClave || *conClave ? (guardada.isEmpty() ? claveColumna(f.Orden[0].Columna) : guardada)
-                                                      : claveColumna(f.Orden[0].Columna);
+        const QString clave0 = !conClave || *conClave ? (guardada.isEmpty() ? claveCalculada(f.Orden[0].Columna) : guardada)
+                                                      : claveCalculada(f.Orden[0].Columna);
         QString sql = QStringLiteral("SELECT ");
         if (primera) sql += QStringLiteral("TOP %1 ").arg(filas);
         sql += QStringLiteral("N.ID AS ID, N.FECHAHORA AS FECHAHORA, %1 AS CLAVE0").arg(clave0);
         for (int i = 1; i < f.Orden.size(); ++i)
-            sql += QStringLiteral(", %1 AS CLAVE%2").arg(claveColumna(f.Orden[i].Columna)).arg(i);
-        sql += QStringLiteral(" FROM MV_AGENDANOVEDADES N INDEXED BY %1 ").arg(indice) + nombres + QStringLiteral("WHERE ");
+            sql += QStringLiteral(", %1 AS CLAVE%2").arg(claveSiguiente(f.Orden[i].Columna)).arg(i);
+        sql += QStringLiteral(" FROM MV_AGENDANOVEDADES N INDEXED BY %1 WHERE ").arg(indice);
         bool acotaFecha = false;
         sql += condicionesFiltro(f, true, s.valores, &acotaFecha);
         if (mas) {
@@ -243,7 +260,7 @@ Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad
             QList<Termino> terminos;
             terminos.append({clave0, f.Orden[0].Descendente, despues->Claves.value(0)});
             for (int i = 1; i < f.Orden.size(); ++i)
-                terminos.append({claveColumna(f.Orden[i].Columna), f.Orden[i].Descendente, despues->Claves.value(i)});
+                terminos.append({claveSiguiente(f.Orden[i].Columna), f.Orden[i].Descendente, despues->Claves.value(i)});
             terminos.append({QStringLiteral("N.FECHAHORA"), false, despues->FechaHoraLeida});
             terminos.append({QStringLiteral("N.ID"), false, despues->ID.toLongLong()});
             // The index starts at the last row's value of its first column, instead of at its
@@ -428,10 +445,8 @@ private:
 // The values so far and the next column's value.
 ValoresFijos conValor(const ValoresFijos& fuera, int columna, const QVariant& valor, CuentaValores& cuentas) {
     ValoresFijos v = fuera;
-    v.condicion.sql += QStringLiteral(" AND (%1 = ? OR (%1 IS NULL AND %2 = ?))").arg(claveGuardada(columna), claveColumna(columna));
+    v.condicion.sql += QStringLiteral(" AND (%1 = ? OR (%1 IS NULL AND %2 = ?))").arg(claveGuardada(columna), claveCalculada(columna));
     v.condicion.valores << valor << valor;
-    const QString join = nombresDeClave(columna);
-    if (!join.isEmpty() && !v.condicion.nombres.contains(join)) v.condicion.nombres += join;
     const long long n = cuentas.de(columna, valor);
     if (v.cuantasRaro < 0 || n < v.cuantasRaro) {
         v.columnaRara = columna;
