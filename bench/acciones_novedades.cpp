@@ -244,16 +244,29 @@ int main(int argc, char** argv) {
     for (int k = 0; k < kClics; ++k)
         for (int c = 0; c <= 8; ++c) {
             registroVacio();
-            traza.activo = perfil && k == kClics - 1;
+            traza.activo = perfil && k == kClics - 1 && (c == 0 || c == 5 || c == 6);
             traza.sentencias.clear();
             seguidos[size_t(c)].push_back(ms([&] {
                 p->LvwNovedad_ColumnClick(c);
                 hastaOcioso();
             }));
             traza.activo = false;
+            if (perfil) {
+                news::FiltroNovedades fo = f;
+                fo.Orden = m.orden();
+                std::printf("  column %d clicked after the others: %.1f ms; its page read by itself %.1f ms\n", c,
+                            seguidos[size_t(c)].back(), ms([&] { news::ConsultaNovedades(fo, news::kFilasPorLectura); }));
+            }
             if (!traza.sentencias.empty()) std::printf("  the statements of column %d clicked after the others:\n", c);
-            for (const auto& [tiempo, sql] : traza.sentencias)
-                std::printf("      %8.2f ms  %s\n", tiempo, qPrintable(sql.left(5000)));
+            for (const auto& [tiempo, sql] : traza.sentencias) {
+                // The engine's preparing of it by itself.
+                sqlite3_stmt* st = nullptr;
+                const QByteArray u = sql.toUtf8();
+                const double prepara = ms([&] { sqlite3_prepare_v2(bench::motor(), u.constData(), int(u.size()), &st, nullptr); });
+                sqlite3_finalize(st);
+                std::printf("      %8.2f ms (prepared in %.2f ms, %d bytes)  %s\n", tiempo, prepara, int(u.size()),
+                            qPrintable(sql.left(200)));
+            }
         }
     p->cmdEjecutarNov->click();
     hastaOcioso();

@@ -417,7 +417,9 @@ struct ValoresFijos {
 };
 
 // What one page's reading value by value learns once: how many news hold each value of a key (through
-// the key's index), and how many were ever written (the highest ID).
+// the key's index, counted no further than a twentieth of the news: past that the value is no rare
+// one, and a common state's count would walk a great part of the index), and how many were ever
+// written (the highest ID).
 class CuentaValores {
 public:
     long long todas() {
@@ -430,8 +432,13 @@ public:
     long long de(int columna, const QVariant& valor) {
         const auto clave = std::make_pair(columna, valor.toByteArray());
         if (const auto it = m_cuantas.find(clave); it != m_cuantas.end()) return it->second;
-        auto rs = db().AbreRecordset(
-            QStringLiteral("SELECT COUNT(*) AS V FROM MV_AGENDANOVEDADES N WHERE %1 = ?").arg(claveGuardada(columna)), {valor});
+        const long long hasta = (todas() + kParteDeValorRaro - 1) / kParteDeValorRaro;
+        auto rs = db().AbreRecordset(QStringLiteral("SELECT COUNT(*) AS V FROM (SELECT TOP %2 N.ID FROM MV_AGENDANOVEDADES N "
+                                                    "INDEXED BY %3 WHERE %1 = ?) R")
+                                         .arg(claveGuardada(columna))
+                                         .arg(hasta)
+                                         .arg(indiceOrden(columna, false)),
+                                     {valor});
         const long long n = rs && !rs->Eof() ? (*rs)("V").toLongLong() : 0;
         m_cuantas.emplace(clave, n);
         return n;
