@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < kClics; ++k)
         for (int c = 0; c <= 8; ++c) {
             registroVacio();
-            traza.activo = perfil && k == kClics - 1 && (c == 0 || c == 5 || c == 6);
+            traza.activo = perfil;
             traza.sentencias.clear();
             seguidos[size_t(c)].push_back(ms([&] {
                 p->LvwNovedad_ColumnClick(c);
@@ -254,9 +254,14 @@ int main(int argc, char** argv) {
             if (perfil) {
                 news::FiltroNovedades fo = f;
                 fo.Orden = m.orden();
-                std::printf("  column %d clicked after the others: %.1f ms; its page read by itself %.1f ms\n", c,
-                            seguidos[size_t(c)].back(), ms([&] { news::ConsultaNovedades(fo, news::kFilasPorLectura); }));
+                double motor = 0;
+                for (const auto& x : traza.sentencias) motor += x.first;
+                std::printf("  column %d clicked after the others: %.1f ms, its statements %.0f ms in the engine; its page read by "
+                            "itself again %.1f ms\n",
+                            c, seguidos[size_t(c)].back(), motor,
+                            ms([&] { news::ConsultaNovedades(fo, news::kFilasPorLectura); }));
             }
+            if (k < kClics - 1 || (c != 0 && c != 5 && c != 6)) traza.sentencias.clear();
             if (!traza.sentencias.empty()) std::printf("  the statements of column %d clicked after the others:\n", c);
             for (const auto& [tiempo, sql] : traza.sentencias) {
                 // The engine's preparing of it by itself.
