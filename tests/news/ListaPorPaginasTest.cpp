@@ -641,8 +641,14 @@ TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
         const QString indice = QStringLiteral("IX_MV_AGENDANOVEDADES_ORDEN_") + nombres.at(clics.front());
         int recorridas = 0;
         for (const QString& q : sentencias) {
+            // A value's count goes no further than a rare value's rows.
+            if (q.contains(QLatin1String("COUNT(*)"))) EXPECT_TRUE(q.contains(QLatin1String("LIMIT"))) << q.toStdString();
             if (!q.contains(QLatin1String("INDEXED BY ") + indice)) continue;
             ++recorridas;
+            // The page is chosen among the news alone: the names its keys are made of are kept in the
+            // row (read by a subquery for a row without them), none joined for each row walked.
+            const QString eleccion = q.mid(q.indexOf(QLatin1String("WHERE N.ID IN (")));
+            EXPECT_FALSE(eleccion.contains(QLatin1String(" JOIN "), Qt::CaseInsensitive)) << q.toStdString();
             const QStringList plan = testsupport::planMotor(dbs->company(), {q, {}});
             const qsizetype desde = plan.indexOf(QRegularExpression(QStringLiteral("SEARCH N USING INDEX %1(_D)? .*").arg(indice)));
             ASSERT_GE(desde, 0) << plan.join('\n').toStdString();
