@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
                                     QList<int>{2, 6, 0, 8, 3}})
             ordenes.push_back(o);
         std::printf("a few-valued column over another order, the page's read by itself, medians of 3 (down; up):\n");
-        for (const QList<int>& o : ordenes) {
+        const auto mide = [&](const QList<int>& o, const char* que) {
             double t[2];
             bool porIndice = true;
             for (int sentido = 0; sentido < 2; ++sentido) {
@@ -333,8 +333,33 @@ int main(int argc, char** argv) {
             }
             QString nombre;
             for (const int c : o) nombre += (nombre.isEmpty() ? QString() : QStringLiteral(" over ")) + QString::number(c);
-            std::printf("  %-32s %8.1f ms; %8.1f ms%s\n", qPrintable(nombre), t[0], t[1],
+            std::printf("  %-32s %8.1f ms; %8.1f ms%s%s\n", qPrintable(nombre), t[0], t[1], que,
                         porIndice ? "" : " (sorted by the engine whole: a click reads every row)");
+        };
+        for (const QList<int>& o : ordenes) mide(o, "");
+        // A rare author: forty of the newest news of the filter (addressed to everyone) written by one
+        // who wrote no other, first going down ("ZZ" after every other author): its page read through
+        // its own key's index. Then put back.
+        {
+            data::DB_Dll& b = data::gBaseDatos();
+            QStringList marcas;
+            QVariantList ids;
+            auto rs = b.AbreRecordset(QStringLiteral("SELECT TOP 40 ID FROM MV_AGENDANOVEDADES WHERE USUARIO = 'ADMIN' AND PARA = '' "
+                                                     "ORDER BY FECHAHORA DESC"));
+            while (rs && !rs->Eof()) {
+                ids << (*rs)("ID");
+                marcas << QStringLiteral("?");
+                rs->MoveNext();
+            }
+            long n = 0;
+            QString raro = QStringLiteral("UPDATE MV_AGENDANOVEDADES SET USUARIO = 'ZZRARO' WHERE ID IN (%1)").arg(marcas.join(','));
+            b.EjecutaConsultaSQL(raro, ids, n);
+            news::CompletaClavesOrden();
+            for (const QList<int>& o : {QList<int>{6, 5}, QList<int>{6, 7}, QList<int>{6, 3}, QList<int>{6, 0, 5}, QList<int>{0, 6, 5}})
+                mide(o, " (a rare author first going down)");
+            QString vuelta = QStringLiteral("UPDATE MV_AGENDANOVEDADES SET USUARIO = 'ADMIN' WHERE USUARIO = 'ZZRARO'");
+            b.EjecutaConsultaSQL(vuelta, {}, n);
+            news::CompletaClavesOrden();
         }
         if (perfil) sqlite3_trace_v2(bench::motor(), 0, nullptr, nullptr);
     }
