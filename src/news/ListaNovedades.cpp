@@ -407,8 +407,8 @@ std::optional<QVariant> valorTras(const OrdenColumna& o, const QVariant* desde) 
 }
 
 // The values a page of an order read value by value is among: one for each leading few-valued column
-// so far, their condition on the rows (with the names its computed keys need joined), and the one
-// that the fewest news hold.
+// so far, their condition on the rows (each key kept, or computed from the row alone), and the one
+// that the fewest news hold (of the counts below).
 struct ValoresFijos {
     Condicion condicion;
     int columnaRara = -1;
