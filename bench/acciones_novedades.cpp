@@ -221,15 +221,57 @@ int main(int argc, char** argv) {
             if (news::OrdenPorIndice(fo.Orden))
                 desnudos[size_t(c)].push_back(ms([&] { news::ConsultaNovedades(fo, news::kFilasPorLectura); }));
         }
+    // AGENDA_BENCH_PERFIL=1 prints the statements of the last round, and of the last read of each
+    // order timed by itself below, each with the engine's time for it.
+    const bool perfil = qEnvironmentVariableIntValue("AGENDA_BENCH_PERFIL") == 1;
+    struct Perfil {
+        bool activo = false;
+        std::vector<std::pair<double, QString>> sentencias;
+    } traza;
+    if (perfil)
+        sqlite3_trace_v2(
+            bench::motor(), SQLITE_TRACE_PROFILE,
+            [](unsigned, void* ctx, void* st, void* ns) {
+                auto* t = static_cast<Perfil*>(ctx);
+                if (t->activo)
+                    t->sentencias.emplace_back(double(*static_cast<sqlite3_int64*>(ns)) / 1e6,
+                                               QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(st))));
+                return 0;
+            },
+            &traza);
     p->cmdEjecutarNov->click();
     hastaOcioso();
     for (int k = 0; k < kClics; ++k)
         for (int c = 0; c <= 8; ++c) {
             registroVacio();
+            traza.activo = perfil;
+            traza.sentencias.clear();
             seguidos[size_t(c)].push_back(ms([&] {
                 p->LvwNovedad_ColumnClick(c);
                 hastaOcioso();
             }));
+            traza.activo = false;
+            if (perfil) {
+                news::FiltroNovedades fo = f;
+                fo.Orden = m.orden();
+                double motor = 0;
+                for (const auto& x : traza.sentencias) motor += x.first;
+                std::printf("  column %d clicked after the others: %.1f ms, its statements %.0f ms in the engine; its page read by "
+                            "itself again %.1f ms\n",
+                            c, seguidos[size_t(c)].back(), motor,
+                            ms([&] { news::ConsultaNovedades(fo, news::kFilasPorLectura); }));
+            }
+            if (k < kClics - 1 || (c != 0 && c != 5 && c != 6)) traza.sentencias.clear();
+            if (!traza.sentencias.empty()) std::printf("  the statements of column %d clicked after the others:\n", c);
+            for (const auto& [tiempo, sql] : traza.sentencias) {
+                // The engine's preparing of it by itself.
+                sqlite3_stmt* st = nullptr;
+                const QByteArray u = sql.toUtf8();
+                const double prepara = ms([&] { sqlite3_prepare_v2(bench::motor(), u.constData(), int(u.size()), &st, nullptr); });
+                sqlite3_finalize(st);
+                std::printf("      %8.2f ms (prepared in %.2f ms, %d bytes)  %s\n", tiempo, prepara, int(u.size()),
+                            qPrintable(sql.left(200)));
+            }
         }
     p->cmdEjecutarNov->click();
     hastaOcioso();
@@ -258,6 +300,68 @@ int main(int argc, char** argv) {
             std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Asignado a\"", mediana(siguientesPara));
         if (!siguientesCuenta.empty())
             std::printf("%-52s %10.1f ms\n", "  the next page of the list sorted by \"Cuenta\"", mediana(siguientesCuenta));
+    }
+    // A few-valued column (the priority, "Asignado a", "Tarea", "De", "CodigoEstado") over each other
+    // column's order, and several of them over one another: the page's read by itself, each way,
+    // medians of three.
+    {
+        std::vector<QList<int>> ordenes;
+        for (const int c : {0, 2, 4, 6, 8})
+            for (int r = 0; r <= 8; ++r)
+                if (r != c && r != 1) ordenes.push_back({c, r});
+        for (const QList<int>& o : {QList<int>{0, 8, 7}, QList<int>{8, 0, 7}, QList<int>{6, 4, 5}, QList<int>{0, 4, 6, 5},
+                                    QList<int>{2, 6, 0, 8, 3}})
+            ordenes.push_back(o);
+        std::printf("a few-valued column over another order, the page's read by itself, medians of 3 (down; up):\n");
+        const auto mide = [&](const QList<int>& o, const char* que) {
+            double t[2];
+            bool porIndice = true;
+            for (int sentido = 0; sentido < 2; ++sentido) {
+                news::FiltroNovedades fo = f;
+                for (int k = 0; k < o.size(); ++k) fo.Orden.append({o[k], (k + sentido) % 2 == 0});
+                porIndice = porIndice && news::OrdenPorIndice(fo.Orden);
+                std::vector<double> v;
+                for (int k = 0; k < 3; ++k) {
+                    traza.activo = perfil && k == 2;
+                    traza.sentencias.clear();
+                    v.push_back(ms([&] { news::ConsultaNovedades(fo, news::kFilasPorLectura); }));
+                    traza.activo = false;
+                }
+                t[sentido] = bench::median(v);
+                for (const auto& [tiempo, sql] : traza.sentencias)
+                    std::printf("      %8.2f ms  %s\n", tiempo, qPrintable(sql.left(400)));
+            }
+            QString nombre;
+            for (const int c : o) nombre += (nombre.isEmpty() ? QString() : QStringLiteral(" over ")) + QString::number(c);
+            std::printf("  %-32s %8.1f ms; %8.1f ms%s%s\n", qPrintable(nombre), t[0], t[1], que,
+                        porIndice ? "" : " (sorted by the engine whole: a click reads every row)");
+        };
+        for (const QList<int>& o : ordenes) mide(o, "");
+        // A rare author: forty of the newest news of the filter (addressed to everyone) written by one
+        // who wrote no other, first going down ("ZZ" after every other author): its page read through
+        // its own key's index. Then put back.
+        {
+            data::DB_Dll& b = data::gBaseDatos();
+            QStringList marcas;
+            QVariantList ids;
+            auto rs = b.AbreRecordset(QStringLiteral("SELECT TOP 40 ID FROM MV_AGENDANOVEDADES WHERE USUARIO = 'ADMIN' AND PARA = '' "
+                                                     "ORDER BY FECHAHORA DESC"));
+            while (rs && !rs->Eof()) {
+                ids << (*rs)("ID");
+                marcas << QStringLiteral("?");
+                rs->MoveNext();
+            }
+            long n = 0;
+            QString raro = QStringLiteral("UPDATE MV_AGENDANOVEDADES SET USUARIO = 'ZZRARO' WHERE ID IN (%1)").arg(marcas.join(','));
+            b.EjecutaConsultaSQL(raro, ids, n);
+            news::CompletaClavesOrden();
+            for (const QList<int>& o : {QList<int>{6, 5}, QList<int>{6, 7}, QList<int>{6, 3}, QList<int>{6, 0, 5}, QList<int>{0, 6, 5}})
+                mide(o, " (a rare author first going down)");
+            QString vuelta = QStringLiteral("UPDATE MV_AGENDANOVEDADES SET USUARIO = 'ADMIN' WHERE USUARIO = 'ZZRARO'");
+            b.EjecutaConsultaSQL(vuelta, {}, n);
+            news::CompletaClavesOrden();
+        }
+        if (perfil) sqlite3_trace_v2(bench::motor(), 0, nullptr, nullptr);
     }
     // A name the list sorts by changed in its catalogue (the bare write, committed: the triggers take
     // away the kept key of every news that names it), then a click on its column, which writes those

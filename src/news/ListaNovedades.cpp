@@ -9,6 +9,7 @@
 #include "news/NovedadesLectura.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 
 namespace news {
 
@@ -72,6 +73,23 @@ bool veTodasLasCuentas() {
         return !rs || rs->Eof();
     } catch (const base::VbError&) {
         return false;
+    }
+}
+
+// The sort key of a column computed from the news row alone: the name it is made of read by a
+// subquery for that row, as the kept key is written, instead of a join that a reading would make
+// for every row it walks, its key kept or not.
+QString claveCalculada(int columna) {
+    switch (columna) {
+    case 3:
+        return QStringLiteral("lista_clave((SELECT C.DESCRIPCION FROM MA_CUENTAS C WHERE C.CODIGO = LTRIM(RTRIM(N.CUENTA))))");
+    case 4:
+        return QStringLiteral("lista_clave((SELECT T.DESCRIPCION FROM V_TA_TAREAS T "
+                              "WHERE LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA))))");
+    case 8:
+        return QStringLiteral("lista_clave(N.CODIGOESTADO, (SELECT S.DESCRIPCION FROM V_TA_STATUS S "
+                              "WHERE LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(N.CODIGOESTADO))))");
+    default: return claveColumna(columna);
     }
 }
 
@@ -189,23 +207,25 @@ QString despuesDe(const QList<Termino>& terminos, QVariantList& valores) {
 // date) that the engine walks and leaves at the page's last row; the rows equal in it are few, or
 // the next column is the date that the index holds after the key. Rows whose key a change took away
 // are read apart, their key computed, and merged into the same order. The names of the page's rows
-// are joined after.
-// A further condition of a page's readings, with its values and the names it needs joined.
+// are joined after; the keys the page is chosen by are computed from the news row alone.
+// A further condition of a page's readings, with its values (on the news row alone).
 struct Condicion {
     QString sql;
     QVariantList valores;
-    QString nombres;
 };
 
 Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad* despues, const Condicion* mas = nullptr) {
     const QString guardada = claveGuardada(f.Orden[0].Columna);
-    QString nombres; // the names the order needs, joined to choose the page
-    for (const OrdenColumna& o : f.Orden) {
-        if (o.Columna == 3 && !nombres.contains(kJoinCuenta)) nombres += kJoinCuenta;
-        if (o.Columna == 4 && !nombres.contains(kJoinTarea)) nombres += kJoinTarea;
-        if (o.Columna == 8 && !nombres.contains(kJoinEstado)) nombres += kJoinEstado;
-    }
-    if (mas && !mas->nombres.isEmpty() && !nombres.contains(mas->nombres)) nombres += mas->nombres;
+    // The keys of the columns after the first one, as the page's readings compute them: the kept key
+    // where the row has it (the same bytes as the computed one), else computed; neither joins a name
+    // for each row walked. The accounts' kept key is the one an administrator sees.
+    std::optional<bool> cuentasGuardadas;
+    const auto claveSiguiente = [&](int columna) {
+        const QString g = claveGuardada(columna);
+        if (columna == 3 && !cuentasGuardadas) cuentasGuardadas = veTodasLasCuentas();
+        if (g.isEmpty() || (columna == 3 && !*cuentasGuardadas)) return claveCalculada(columna);
+        return QStringLiteral("COALESCE(%1, %2)").arg(g, claveCalculada(columna));
+    };
     QString orden = QStringLiteral(" ORDER BY ");
     for (int i = 0; i < f.Orden.size(); ++i)
         orden += QStringLiteral("CLAVE%1%2, ").arg(i).arg(f.Orden[i].Descendente ? QStringLiteral(" DESC") : QString());
@@ -221,14 +241,14 @@ Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad
     // One reading of the news: `conClave` says whether it reads the rows that keep their first key
     // (true), those without it (false), or all of them (no key kept for the first column).
     const auto lectura = [&](std::optional<bool> conClave, bool primera) {
-        const QString clave0 = !conClave || *conClave ? (guardada.isEmpty() ? claveColumna(f.Orden[0].Columna) : guardada)
-                                                      : claveColumna(f.Orden[0].Columna);
+        const QString clave0 = !conClave || *conClave ? (guardada.isEmpty() ? claveCalculada(f.Orden[0].Columna) : guardada)
+                                                      : claveCalculada(f.Orden[0].Columna);
         QString sql = QStringLiteral("SELECT ");
         if (primera) sql += QStringLiteral("TOP %1 ").arg(filas);
         sql += QStringLiteral("N.ID AS ID, N.FECHAHORA AS FECHAHORA, %1 AS CLAVE0").arg(clave0);
         for (int i = 1; i < f.Orden.size(); ++i)
-            sql += QStringLiteral(", %1 AS CLAVE%2").arg(claveColumna(f.Orden[i].Columna)).arg(i);
-        sql += QStringLiteral(" FROM MV_AGENDANOVEDADES N INDEXED BY %1 ").arg(indice) + nombres + QStringLiteral("WHERE ");
+            sql += QStringLiteral(", %1 AS CLAVE%2").arg(claveSiguiente(f.Orden[i].Columna)).arg(i);
+        sql += QStringLiteral(" FROM MV_AGENDANOVEDADES N INDEXED BY %1 WHERE ").arg(indice);
         bool acotaFecha = false;
         sql += condicionesFiltro(f, true, s.valores, &acotaFecha);
         if (mas) {
@@ -240,7 +260,7 @@ Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad
             QList<Termino> terminos;
             terminos.append({clave0, f.Orden[0].Descendente, despues->Claves.value(0)});
             for (int i = 1; i < f.Orden.size(); ++i)
-                terminos.append({claveColumna(f.Orden[i].Columna), f.Orden[i].Descendente, despues->Claves.value(i)});
+                terminos.append({claveSiguiente(f.Orden[i].Columna), f.Orden[i].Descendente, despues->Claves.value(i)});
             terminos.append({QStringLiteral("N.FECHAHORA"), false, despues->FechaHoraLeida});
             terminos.append({QStringLiteral("N.ID"), false, despues->ID.toLongLong()});
             // The index starts at the last row's value of its first column, instead of at its
@@ -320,14 +340,14 @@ bool OrdenaLaSentencia() {
 namespace {
 // Whether an order whose first column has a handful of values (the priority, the user it is addressed
 // to, the task, the author, the state) is read value by value: the other columns' order is one an
-// index gives by itself.
+// index gives by itself, or another such order, itself read value by value (then each combination
+// of the leading columns' values in turn).
 bool porValores(const QList<OrdenColumna>& orden) {
     // Followed by the date, the key's own index gives the order.
     if (orden.size() < 2 || orden[1].Columna == 1) return false;
     const int c = orden[0].Columna;
     if (c != 0 && c != 2 && c != 4 && c != 6 && c != 8) return false;
-    const QList<OrdenColumna> resto = orden.mid(1);
-    return OrdenPorIndice(resto) && !porValores(resto);
+    return OrdenPorIndice(orden.mid(1));
 }
 } // namespace
 
@@ -349,10 +369,11 @@ bool OrdenPorIndice(const QList<OrdenColumna>& orden) {
 
 namespace {
 
-// The rows of one value of a few-valued first column are read through the index of the next sorted
-// column, the engine leaving out the other values as it walks; a value that holds less than a
-// twentieth of the news (that walk would go through much of the index for a page) through its own
-// key's index, its rows sorted.
+// The rows of one value of a few-valued first column (or of one combination of the values of several
+// such leading columns) are read through the index of the next sorted column, the engine leaving out
+// the other values as it walks; where one of the values holds less than a twentieth of the news
+// (that walk would go through much of the index for a page), through that value's own key's index,
+// its rows sorted.
 constexpr int kParteDeValorRaro = 20;
 
 QString nombresDeClave(int columna) {
@@ -385,34 +406,78 @@ std::optional<QVariant> valorTras(const OrdenColumna& o, const QVariant* desde) 
     return r;
 }
 
-// Up to `filas` rows of the filter whose first column's key is `valor`, in the order of the other
-// columns, after `despues` (its keys those of the other columns) when given.
-QList<FilaNovedad> filasDelValor(const FiltroNovedades& f, const QVariant& valor, int filas, const FilaNovedad* despues) {
-    const OrdenColumna& o = f.Orden[0];
-    const QString guardada = claveGuardada(o.Columna), calculada = claveColumna(o.Columna);
-    FiltroNovedades resto = f;
-    resto.Orden.removeFirst();
-    const int claves = int(resto.Orden.size());
-    // The value's rows (through its key's index) against the news (the highest ID: the rows ever
-    // written, through the key's own index).
-    auto rs = db().AbreRecordset(QStringLiteral("SELECT COUNT(*) AS V, (SELECT MAX(ID) FROM MV_AGENDANOVEDADES) AS T "
-                                                "FROM MV_AGENDANOVEDADES N WHERE %1 = ?")
-                                     .arg(guardada),
-                                 {valor});
-    const long long cuantas = rs && !rs->Eof() ? (*rs)("V").toLongLong() : 0;
-    const long long todas = rs && !rs->Eof() ? (*rs)("T").toLongLong() : 0;
-    if (cuantas * kParteDeValorRaro >= todas) {
-        Condicion c;
-        c.sql = QStringLiteral(" AND (%1 = ? OR (%1 IS NULL AND %2 = ?))").arg(guardada, calculada);
-        c.valores = {valor, valor};
-        c.nombres = nombresDeClave(o.Columna);
-        return leeFilas(sentenciaPagina(resto, filas, despues, &c), claves);
+// The values a page of an order read value by value is among: one for each leading few-valued column
+// so far, their condition on the rows (each key kept, or computed from the row alone), and the one
+// that the fewest news hold (of the counts below).
+struct ValoresFijos {
+    Condicion condicion;
+    int columnaRara = -1;
+    QVariant valorRaro;
+    long long cuantasRaro = -1;
+};
+
+// What one page's reading value by value learns once: how many news hold each value of a key (through
+// the key's index, counted no further than a twentieth of the news: past that the value is no rare
+// one, and a common state's count would walk a great part of the index), and how many were ever
+// written (the highest ID).
+class CuentaValores {
+public:
+    long long todas() {
+        if (m_todas < 0) {
+            auto rs = db().AbreRecordset(QStringLiteral("SELECT MAX(ID) AS T FROM MV_AGENDANOVEDADES"));
+            m_todas = rs && !rs->Eof() ? (*rs)("T").toLongLong() : 0;
+        }
+        return m_todas;
     }
-    const QString indice = indiceOrden(o.Columna, false);
+    long long de(int columna, const QVariant& valor) {
+        const auto clave = std::make_pair(columna, valor.toByteArray());
+        if (const auto it = m_cuantas.find(clave); it != m_cuantas.end()) return it->second;
+        const long long hasta = (todas() + kParteDeValorRaro - 1) / kParteDeValorRaro;
+        auto rs = db().AbreRecordset(QStringLiteral("SELECT COUNT(*) AS V FROM (SELECT TOP %2 N.ID FROM MV_AGENDANOVEDADES N "
+                                                    "INDEXED BY %3 WHERE %1 = ?) R")
+                                         .arg(claveGuardada(columna))
+                                         .arg(hasta)
+                                         .arg(indiceOrden(columna, false)),
+                                     {valor});
+        const long long n = rs && !rs->Eof() ? (*rs)("V").toLongLong() : 0;
+        m_cuantas.emplace(clave, n);
+        return n;
+    }
+
+private:
+    long long m_todas = -1;
+    std::map<std::pair<int, QByteArray>, long long> m_cuantas;
+};
+
+// The values so far and the next column's value.
+ValoresFijos conValor(const ValoresFijos& fuera, int columna, const QVariant& valor, CuentaValores& cuentas) {
+    ValoresFijos v = fuera;
+    v.condicion.sql += QStringLiteral(" AND (%1 = ? OR (%1 IS NULL AND %2 = ?))").arg(claveGuardada(columna), claveCalculada(columna));
+    v.condicion.valores << valor << valor;
+    const long long n = cuentas.de(columna, valor);
+    if (v.cuantasRaro < 0 || n < v.cuantasRaro) {
+        v.columnaRara = columna;
+        v.valorRaro = valor;
+        v.cuantasRaro = n;
+    }
+    return v;
+}
+
+// Up to `filas` rows of the filter whose leading columns' keys are those values, in the order of the
+// filter's columns (those after the leading ones), after `despues` (its keys those of the same
+// columns) when given.
+QList<FilaNovedad> filasDeValores(const FiltroNovedades& resto, const ValoresFijos& v, int filas, const FilaNovedad* despues,
+                                  CuentaValores& cuentas) {
+    const int claves = int(resto.Orden.size());
+    if (v.cuantasRaro * kParteDeValorRaro >= cuentas.todas()) return leeFilas(sentenciaPagina(resto, filas, despues, &v.condicion), claves);
+    const QString indice = indiceOrden(v.columnaRara, false);
     QString mas = QStringLiteral(" AND N.ID IN (SELECT N.ID FROM MV_AGENDANOVEDADES N INDEXED BY %4 WHERE %1 = ? UNION ALL "
                                  "SELECT N.ID FROM MV_AGENDANOVEDADES N INDEXED BY %4 %2WHERE %1 IS NULL AND %3 = ?)")
-                      .arg(guardada, nombresDeClave(o.Columna), calculada, indice);
-    QVariantList valores = {valor, valor};
+                      .arg(claveGuardada(v.columnaRara), nombresDeClave(v.columnaRara), claveColumna(v.columnaRara), indice);
+    QVariantList valores = {v.valorRaro, v.valorRaro};
+    // The other values (the rare one's again, at no cost: its rows are those read).
+    mas += v.condicion.sql;
+    valores << v.condicion.valores;
     if (despues) {
         QList<Termino> terminos;
         for (int i = 0; i < claves; ++i)
@@ -425,9 +490,14 @@ QList<FilaNovedad> filasDelValor(const FiltroNovedades& f, const QVariant& valor
 }
 
 // A page of an order whose first column has a handful of values, over another column's order: the
-// rows of its values one after the other, each value's read as the other columns' order is read.
-QList<FilaNovedad> paginaPorValores(const FiltroNovedades& f, int filas, const FilaNovedad* despues) {
+// rows of its values one after the other, each value's read as the other columns' order is read
+// (value by value again where that order is), among the values `fuera` of the columns before.
+QList<FilaNovedad> paginaPorValores(const FiltroNovedades& f, int filas, const FilaNovedad* despues, const ValoresFijos& fuera,
+                                    CuentaValores& cuentas) {
     const OrdenColumna& o = f.Orden[0];
+    FiltroNovedades resto = f;
+    resto.Orden.removeFirst();
+    const bool anidado = porValores(resto.Orden);
     QList<FilaNovedad> r;
     FilaNovedad tras;
     std::optional<QVariant> valor;
@@ -440,7 +510,10 @@ QList<FilaNovedad> paginaPorValores(const FiltroNovedades& f, int filas, const F
     }
     bool sigue = despues != nullptr;
     while (valor && r.size() < filas) {
-        QList<FilaNovedad> de = filasDelValor(f, *valor, filas - int(r.size()), sigue ? &tras : nullptr);
+        const ValoresFijos v = conValor(fuera, o.Columna, *valor, cuentas);
+        const int faltan = filas - int(r.size());
+        QList<FilaNovedad> de = anidado ? paginaPorValores(resto, faltan, sigue ? &tras : nullptr, v, cuentas)
+                                        : filasDeValores(resto, v, faltan, sigue ? &tras : nullptr, cuentas);
         for (FilaNovedad& x : de) {
             x.Claves.prepend(*valor);
             r.append(std::move(x));
@@ -458,7 +531,10 @@ QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& filtro, int filas, c
     if (!f.Orden.isEmpty() && !OrdenaLaSentencia()) f.Orden.clear();
     const int claves = int(f.Orden.size());
     if (claves > 0 && filas > 0 && OrdenPorIndice(f.Orden)) {
-        if (porValores(f.Orden)) return paginaPorValores(f, filas, despues);
+        if (porValores(f.Orden)) {
+            CuentaValores cuentas;
+            return paginaPorValores(f, filas, despues, ValoresFijos(), cuentas);
+        }
         return leeFilas(sentenciaPagina(f, filas, despues), claves);
     }
     if (!despues) return leeFilas(sentenciaLista(f, filas, QString(), {}), claves);

@@ -39,11 +39,16 @@ protected:
                                       if (!contando) return;
                                       const QString sql = QString::fromUtf8(sqlite3_sql(st));
                                       if (!sql.contains(QLatin1String("MV_AGENDANOVEDADES N"), Qt::CaseInsensitive)) return;
-                                      if (tipo == SQLITE_TRACE_ROW) ++filasLeidas;
-                                      else sentencias << sql;
+                                      if (tipo == SQLITE_TRACE_ROW) {
+                                          ++filasLeidas;
+                                          if (sql.contains(QLatin1String("CLAVE0"))) ++filasOrdenadas;
+                                      } else {
+                                          sentencias << sql;
+                                      }
                                   }};
     bool contando = false;
     int filasLeidas = 0;
+    int filasOrdenadas = 0; // of them, the rows of a sorted page (the other statements: a value's count, the next value)
     QStringList sentencias;
 
     void SetUp() override {
@@ -98,6 +103,7 @@ protected:
     }
     void cuenta(const std::function<void()>& f) {
         filasLeidas = 0;
+        filasOrdenadas = 0;
         sentencias.clear();
         contando = true;
         f();
@@ -199,11 +205,16 @@ void ListaPorPaginas::compruebaOrden(news::PaginaNovedades& p, const QList<news:
     const QStringList esperada = ordenadaComoAntes(todas, clics);
     const QList<news::OrdenColumna> orden = p.Modelo->orden();
     if (news::OrdenPorIndice(orden)) {
-        // A few-valued first column over another column's order is read value by value: for each
-        // value, its next value and how many rows hold it (a row each), and its rows of the page.
+        // A few-valued first column over another column's order is read value by value (each
+        // combination of the values of several such leading columns): for each value, its next value
+        // and how many rows hold it (a row each), and its rows of the page, no more.
         const bool porValores = orden.size() > 1 && orden[1].Columna != 1 && QList<int>{0, 2, 4, 6, 8}.contains(orden[0].Columna);
         if (porValores) {
-            EXPECT_LE(filasLeidas, kPagina + 3 * 12) << sentencias.join('\n').toStdString();
+            EXPECT_EQ(filasOrdenadas, kPagina) << sentencias.join('\n').toStdString();
+            for (const QString& q : sentencias)
+                if (!q.contains(QLatin1String("CLAVE0"))) EXPECT_TRUE(q.contains(QLatin1String("INDEXED BY"))
+                                                                      || q.contains(QLatin1String("COUNT(*)"))
+                                                                      || q.contains(QLatin1String("MAX(ID)"))) << q.toStdString();
         } else {
             ASSERT_EQ(sentencias.size(), 1) << sentencias.join('\n').toStdString();
             EXPECT_EQ(filasLeidas, kPagina);
@@ -283,11 +294,14 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
         }
     // The clicks read a page of an index (the first by a kept key, the date, the detail, the number,
     // or a key followed by the date), and the others every row.
+    // The priority over the state over the number: the state itself read value by value, the two
+    // a combination of their values at a time.
     EXPECT_EQ(porIndice, (QList<bool>{true, true, true, true, true, true, true, true, true, //
-                                      false, true, true, true, true, true, true, true, true}));
+                                      true, true, true, true, true, true, true, true, true}));
 
-    // A click on an order no index gives while only the first page of a sorted order was read:
-    // every row read, from the top, in the statement's order by date.
+    // The priority over the task over the detail, each clicked while only the first page of the one
+    // before was read: a page of each combination of a priority and a task in turn, through the
+    // detail's index.
     {
         p.cmdEjecutarNov->click();
         QApplication::processEvents();
@@ -300,7 +314,7 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
         const bool porPrioridad = (descendente = !descendente);
         SCOPED_TRACE("the priority after the first page by the task over the detail");
         cuenta([&] { p.LvwNovedad_ColumnClick(0); });
-        ASSERT_FALSE(news::OrdenPorIndice(p.Modelo->orden()));
+        ASSERT_TRUE(news::OrdenPorIndice(p.Modelo->orden()));
         compruebaOrden(p, todas, {{5, porDetalle}, {4, porTarea}, {0, porPrioridad}});
     }
 
@@ -346,6 +360,73 @@ TEST_F(ListaPorPaginas, ASortIsTheStatementsAndReadsItsFirstPage) {
     EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada.mid(0, p.Modelo->rowCount()));
     while (p.Modelo->hayMas()) alFinal(p);
     EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), esperada);
+}
+
+// Several few-valued columns clicked one over the other (the priority, "Asignado a", "Tarea", "De",
+// "CodigoEstado") are read a combination of their values at a time, each through the index of the
+// first column after them: the rows are those of the list's own sort of every row, page after page.
+// The first page ends exactly at the last row of the first priority (the next page starts after a row
+// that is the last of its value); a value that few rows hold (an author, a task) is read through its
+// own key's index; ties, empty names and rows of one time across the pages.
+TEST_F(ListaPorPaginas, NestedFewValuedOrdersReadACombinationAtATime) {
+    sqlite(QStringLiteral("INSERT INTO V_TA_TAREAS (IDTAREA, DESCRIPCION, HABILITARPARA) VALUES ('  AB', 'Ábaco', 'N')"));
+    const QStringList autores = {"ADMIN", "admin", "zeta", "MGOMEZ"};
+    const QStringList paras = {"MGOMEZ", "", "MGOMEZ"};
+    const QStringList detalles = {"b", "B", "a", "", "a"};
+    const QStringList tareas = {"   1", "   2", ""};
+    const QStringList estados = {"   1", "   2", "   3"};
+    const int n = 2 * kPagina + 40;
+    sqlite(QStringLiteral("BEGIN"));
+    for (int k = 0; k < n; ++k) {
+        const QString fecha =
+            QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(3600LL * (k / 4)).toString("yyyy-MM-dd HH:mm:ss");
+        // The first page's rows (the priority's first value going up) are the first priority's.
+        const int prioridad = k < kPagina ? 1 : 2 + k % 2;
+        const qint64 id = novedad(k + 1, fecha, autores.at(k % autores.size()), paras.at((k / 3) % paras.size()), prioridad,
+                                  detalles.at((k / 2) % detalles.size()), QStringLiteral("1120100001"),
+                                  tareas.at((k / 5) % tareas.size()));
+        sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET CODIGOESTADO = ? WHERE ID = ?"), {estados.at((k / 7) % 3), id});
+        if (k % 9 == 0)
+            novedad(5000 + k, fecha, QStringLiteral("ADMIN"), QStringLiteral("JPEREZ"), 1, QStringLiteral("ajeno"));
+    }
+    // An author and a task that few rows hold, among the rows of every priority.
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET USUARIO = 'Único' WHERE NUMERO % 97 = 3"));
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET IDTAREA = '  AB' WHERE NUMERO % 89 = 7"));
+    sqlite(QStringLiteral("COMMIT"));
+
+    news::PaginaNovedades p;
+    abre(p);
+    const QList<news::FilaNovedad> todas = news::ConsultaNovedades(filtroDe(p));
+    ASSERT_GT(todas.size(), 2 * kPagina);
+
+    // The clicks in turn, the last one first in the order.
+    const QList<QList<int>> casos = {
+        {7, 8, 0},       // the priority over the state over the number
+        {5, 4, 0},       // the priority over the task over the detail
+        {5, 4, 6},       // the author (one rare) over the task (one rare) over the detail
+        {3, 0, 8},       // the state over the priority over the account
+        {7, 4, 6, 2},    // "Asignado a" over the author over the task over the number
+        {1, 2, 6, 0, 8}, // four few-valued columns over the date
+    };
+    bool descendente = false; // the page's first click goes down
+    for (const QList<int>& clics : casos)
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            p.cmdEjecutarNov->click();
+            QApplication::processEvents();
+            QList<news::OrdenColumna> orden;
+            for (int i = 0; i < clics.size(); ++i) {
+                descendente = !descendente;
+                orden.append({clics[i], descendente});
+                if (i + 1 < clics.size()) p.LvwNovedad_ColumnClick(clics[i]);
+            }
+            QString nombre;
+            for (const int c : clics) nombre += QString::number(c) + ' ';
+            SCOPED_TRACE(QStringLiteral("clicks %1the last %2").arg(nombre, descendente ? "down" : "up").toStdString());
+            cuenta([&] { p.LvwNovedad_ColumnClick(clics.back()); });
+            ASSERT_EQ(p.Modelo->orden().size(), clics.size());
+            ASSERT_TRUE(news::OrdenPorIndice(p.Modelo->orden()));
+            compruebaOrden(p, todas, orden);
+        }
 }
 
 // Rows whose sort keys are missing keep their place in every order a kept key gives, both ways,
@@ -545,26 +626,38 @@ TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
         compruebaPlan(c, descendente, fecha);
     }
     // The priority over the detail's order: each priority's rows walk the detail's index, the engine
-    // leaving out the other priorities; it sorts no reading of it.
-    p.cmdEjecutarNov->click();
-    QApplication::processEvents();
-    p.LvwNovedad_ColumnClick(5);
-    cuenta([&] { p.LvwNovedad_ColumnClick(0); });
-    ASSERT_EQ(p.Modelo->orden().size(), 2);
-    ASSERT_TRUE(news::OrdenPorIndice(p.Modelo->orden()));
-    int recorridas = 0;
-    for (const QString& q : sentencias) {
-        if (!q.contains(QLatin1String("INDEXED BY IX_MV_AGENDANOVEDADES_ORDEN_DETALLE"))) continue;
-        ++recorridas;
-        const QStringList plan = testsupport::planMotor(dbs->company(), {q, {}});
-        const qsizetype desde =
-            plan.indexOf(QRegularExpression(QStringLiteral("SEARCH N USING INDEX IX_MV_AGENDANOVEDADES_ORDEN_DETALLE(_D)? .*")));
-        ASSERT_GE(desde, 0) << plan.join('\n').toStdString();
-        for (qsizetype i = desde + 1;
-             i < plan.size() && !plan[i].startsWith(QLatin1String("RIGHT")) && !plan[i].startsWith(QLatin1String("SCAN")); ++i)
-            EXPECT_FALSE(plan[i].startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY"))) << plan.join('\n').toStdString();
+    // leaving out the other priorities; it sorts no reading of it. So with the task, then the
+    // priority, over the detail, and with the priority over the state over the number: each
+    // combination of their values walks the index of the column after them.
+    const QList<QList<int>> anidados = {{5, 0}, {5, 4, 0}, {7, 8, 0}};
+    for (const QList<int>& clics : anidados) {
+        SCOPED_TRACE(QStringLiteral("%1 columns, over %2").arg(clics.size()).arg(clics.front()).toStdString());
+        p.cmdEjecutarNov->click();
+        QApplication::processEvents();
+        for (int i = 0; i + 1 < clics.size(); ++i) p.LvwNovedad_ColumnClick(clics[i]);
+        cuenta([&] { p.LvwNovedad_ColumnClick(clics.back()); });
+        ASSERT_EQ(p.Modelo->orden().size(), clics.size());
+        ASSERT_TRUE(news::OrdenPorIndice(p.Modelo->orden()));
+        const QString indice = QStringLiteral("IX_MV_AGENDANOVEDADES_ORDEN_") + nombres.at(clics.front());
+        int recorridas = 0;
+        for (const QString& q : sentencias) {
+            // A value's count goes no further than a rare value's rows.
+            if (q.contains(QLatin1String("COUNT(*)"))) EXPECT_TRUE(q.contains(QLatin1String("LIMIT"))) << q.toStdString();
+            if (!q.contains(QLatin1String("INDEXED BY ") + indice)) continue;
+            ++recorridas;
+            // The page is chosen among the news alone: the names its keys are made of are kept in the
+            // row (read by a subquery for a row without them), none joined for each row walked.
+            const QString eleccion = q.mid(q.indexOf(QLatin1String("WHERE N.ID IN (")));
+            EXPECT_FALSE(eleccion.contains(QLatin1String(" JOIN "), Qt::CaseInsensitive)) << q.toStdString();
+            const QStringList plan = testsupport::planMotor(dbs->company(), {q, {}});
+            const qsizetype desde = plan.indexOf(QRegularExpression(QStringLiteral("SEARCH N USING INDEX %1(_D)? .*").arg(indice)));
+            ASSERT_GE(desde, 0) << plan.join('\n').toStdString();
+            for (qsizetype i = desde + 1;
+                 i < plan.size() && !plan[i].startsWith(QLatin1String("RIGHT")) && !plan[i].startsWith(QLatin1String("SCAN")); ++i)
+                EXPECT_FALSE(plan[i].startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY"))) << plan.join('\n').toStdString();
+        }
+        EXPECT_GE(recorridas, 1);
     }
-    EXPECT_GE(recorridas, 1);
 }
 
 // The editor's saves while the list has read its first page: each notice reads again the one record
