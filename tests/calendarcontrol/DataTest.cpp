@@ -256,3 +256,36 @@ TEST(DataProvider, AViewsDaysAreReadInOneRangeRequestWithTheSameEventsPerDay) {
     db.retrieveDayEvents(QDate(2025, 4, 20));
     EXPECT_EQ(range.log.filter(QStringLiteral("day ")), QStringList{QStringLiteral("day 2025-04-20")});
 }
+
+// Two events are the same item of the calendar exactly when their keys are equal: ordinary events and
+// masters by number, occurrences and exceptions by series and original start (to the second, its
+// zone written as the key writes it).
+TEST(CalendarEvent, SameItemExactlyWhenTheKeysAreEqual) {
+    DataProvider dp;
+    const QDateTime t(QDate(2026, 12, 17), QTime(8, 0, 0));
+    struct Caso {
+        int id, estado, patron;
+        QDateTime origen;
+    };
+    const Caso casos[] = {
+        {5, RecurrenceNotRecurring, 0, {}},          {5, RecurrenceNotRecurring, 0, {}},
+        {6, RecurrenceNotRecurring, 0, {}},          {5, RecurrenceMaster, 7, {}},
+        {0, RecurrenceOccurrence, 7, t},              {9, RecurrenceException, 7, t},
+        {0, RecurrenceOccurrence, 7, t.addMSecs(400)}, {0, RecurrenceOccurrence, 7, t.addSecs(1)},
+        {0, RecurrenceOccurrence, 8, t},              {0, RecurrenceOccurrence, 7, {}},
+        {0, RecurrenceException, 7, {}},              {0, RecurrenceOccurrence, 7, t.toUTC()},
+        {0, RecurrenceOccurrence, 7, t.toOffsetFromUtc(-3 * 3600)},
+    };
+    EventList ev;
+    for (const Caso& c : casos) {
+        EventPtr e = dp.createNewEvent(c.id);
+        e->setRecurrenceState(c.estado);
+        e->setRecurrencePatternId(c.patron);
+        e->setExceptionStartOrig(c.origen);
+        ev << e;
+    }
+    for (int i = 0; i < ev.size(); ++i)
+        for (int j = 0; j < ev.size(); ++j)
+            EXPECT_EQ(ev[i]->isSameItem(*ev[j]), ev[i]->itemKey() == ev[j]->itemKey())
+                << i << " " << j << " " << ev[i]->itemKey().toStdString() << " " << ev[j]->itemKey().toStdString();
+}

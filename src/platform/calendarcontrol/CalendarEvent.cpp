@@ -160,7 +160,24 @@ EventPtr CalendarEvent::makeOccurrence(const EventPtr& master, const QDateTime& 
     return o;
 }
 
-bool CalendarEvent::isSameItem(const CalendarEvent& other) const { return itemKey() == other.itemKey(); }
+bool CalendarEvent::isSameItem(const CalendarEvent& other) const {
+    // itemKey() compared without making the two texts: the control compares a selected item with
+    // every item of a day after each write, and a day of the work orders holds thousands.
+    const auto deSerie = [](const CalendarEvent& e) {
+        return e.m_state == RecurrenceOccurrence || e.m_state == RecurrenceException;
+    };
+    if (deSerie(*this) != deSerie(other)) return false;
+    if (!deSerie(*this)) return m_id == other.m_id;
+    if (recurrencePatternId() != other.recurrencePatternId()) return false;
+    const QDateTime &a = m_excStartOrig, &b = other.m_excStartOrig;
+    if (a.isValid() != b.isValid()) return false;
+    if (!a.isValid()) return true;
+    const QTime x = a.time(), y = b.time();
+    if (a.date() != b.date() || x.hour() != y.hour() || x.minute() != y.minute() || x.second() != y.second())
+        return false;
+    if (a.timeSpec() == Qt::LocalTime && b.timeSpec() == Qt::LocalTime) return true;
+    return a.toString(Qt::ISODate) == b.toString(Qt::ISODate);
+}
 
 QString CalendarEvent::itemKey() const {
     if (m_state == RecurrenceOccurrence || m_state == RecurrenceException)
