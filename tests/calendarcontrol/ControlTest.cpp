@@ -510,3 +510,35 @@ TEST_F(ControlTest, PrintsHeaderViewAndFooterToAPdf) {
     EXPECT_TRUE(text.contains(QStringLiteral("Tornillos SRL")));
     EXPECT_TRUE(text.contains(QStringLiteral("Martes, 11 de marzo")));
 }
+
+// A day with two thousand entries at one time (boxes a pixel wide or less, ending at three times, of
+// every label and a translucent one, one of those painted over selected) and a few wide ones: the day
+// view shows the same pixels whether it paints every item or leaves out those a later one paints over.
+TEST_F(ControlTest, ADayOfThousandsOfEntriesShowsTheSameLeavingOutTheItemsPaintedOver) {
+    c->dataProvider()->labels().add(40, QStringLiteral("Translúcida"), QColor(200, 40, 40, 90));
+    for (int i = 0; i < 2000; ++i)
+        p.put(QStringLiteral("Orden %1").arg(i), at(1, 8), at(1, 8, 30 + 30 * (i % 3)), i % 7 == 0 ? 40 : i % 11);
+    p.put(QStringLiteral("Larga"), at(1, 7), at(1, 12), 3);
+    p.put(QStringLiteral("Diez"), at(1, 10), at(1, 11), 2);
+    p.put(QStringLiteral("Diez también"), at(1, 10), at(1, 11));
+    show(DayView, kMonday.addDays(1));
+    c->scrollDayViewTo(QTime(7, 0));
+    // An entry that a later one of the same box paints over is selected.
+    const QList<ItemBox>& cajas = c->dayLayout().timedItems;
+    EventPtr tapada;
+    for (qsizetype i = 0; i < cajas.size() && !tapada; ++i)
+        for (qsizetype j = i + 1; j < cajas.size() && !tapada; ++j)
+            if (cajas[j].rect == cajas[i].rect && cajas[j].event->labelId() != 40) tapada = cajas[i].event;
+    ASSERT_TRUE(tapada);
+    c->activeView().selectEvent(tapada);
+    for (int ancho : {1000, 1280}) {
+        c->resize(ancho, 700);
+        QApplication::processEvents();
+        c->setSkipCoveredItems(true);
+        const QImage menos = c->grab().toImage();
+        c->setSkipCoveredItems(false);
+        const QImage todos = c->grab().toImage();
+        ASSERT_FALSE(todos.isNull());
+        EXPECT_TRUE(menos == todos) << ancho;
+    }
+}

@@ -173,6 +173,12 @@ public:
     void setMarkupEnabled(bool on);
     bool toolTipsEnabled() const { return m_toolTips; }
     void setToolTipsEnabled(bool on) { m_toolTips = on; }
+    // Whether the day view leaves out an item that a later one paints over whole (the same box; on by
+    // default). Off, every item is painted: what the screen shows is the same, which is how it is checked.
+    void setSkipCoveredItems(bool on) {
+        m_skipCovered = on;
+        update();
+    }
     int askItemTextFlags() const { return m_askItemText; }
     void setAskItemTextFlags(int flags) {
         m_askItemText = flags;
@@ -338,6 +344,7 @@ private:
     bool m_rtl = false;
     bool m_markup = false;
     bool m_toolTips = true;
+    bool m_skipCovered = true;
     int m_askItemText = 0;
     int m_customDraw = 0;
     QHash<int, QPixmap> m_icons;

@@ -387,10 +387,31 @@ void CalendarControl::paintDay(QPainter& p, const DayViewLayout& L, int scrollY,
         p.setPen(m_theme.headerBorder);
         p.drawLine(c.x + c.width - 1, L.viewport.top(), c.x + c.width - 1, L.viewport.bottom());
     }
-    for (const ItemBox& b : L.timedItems) {
+    // Thousands of entries at one time share boxes a pixel wide or less. An item is painted over whole
+    // by a later one of the same box with an opaque fill (its frame, strip, texts and icons all lie
+    // inside its box), unless it is selected (its thicker frame reaches past the box): it is left out.
+    std::vector<bool> covered;
+    if (m_skipCovered && !printing && L.timedItems.size() > 1) {
+        covered.assign(size_t(L.timedItems.size()), false);
+        QHash<quint64, QList<QRect>> later;
+        for (qsizetype i = L.timedItems.size() - 1; i >= 0; --i) {
+            const ItemBox& b = L.timedItems[i];
+            const quint64 k = (quint64(quint32(b.rect.left())) << 32) | quint32(b.rect.top());
+            auto it = later.find(k);
+            if (it != later.end() && it->contains(b.rect) && !isSelected(b.event)) {
+                covered[size_t(i)] = true;
+                continue;
+            }
+            if (labelColor(b.event).alpha() == 255) later[k] << b.rect;
+        }
+    }
+    for (qsizetype i = 0; i < L.timedItems.size(); ++i) {
+        if (!covered.empty() && covered[size_t(i)]) continue;
+        const ItemBox& b = L.timedItems[i];
+        const QRect r = b.rect.translated(0, L.viewport.top() - scrollY);
+        if (!r.intersects(L.viewport)) continue;
         ItemBox moved = b;
-        moved.rect.translate(0, L.viewport.top() - scrollY);
-        if (!moved.rect.intersects(L.viewport)) continue;
+        moved.rect = r;
         paintItem(p, moved, true, false);
     }
     // The current-time mark.
