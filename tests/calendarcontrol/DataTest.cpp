@@ -289,3 +289,25 @@ TEST(CalendarEvent, SameItemExactlyWhenTheKeysAreEqual) {
             EXPECT_EQ(ev[i]->isSameItem(*ev[j]), ev[i]->itemKey() == ev[j]->itemKey())
                 << i << " " << j << " " << ev[i]->itemKey().toStdString() << " " << ev[j]->itemKey().toStdString();
 }
+
+// Whether an item is long follows every change of its times and all-day flag, in the event and in
+// its copies.
+TEST(CalendarEvent, LongItemFollowsItsTimes) {
+    DataProvider dp;
+    EventPtr e = dp.createNewEvent();
+    const QDateTime t(QDate(2026, 12, 17), QTime(8, 0));
+    e->setStartTime(t);
+    e->setEndTime(t.addSecs(3600));
+    EXPECT_FALSE(CalendarModel::isLongItem(*e));
+    e->setEndTime(t.addDays(1));
+    EXPECT_TRUE(CalendarModel::isLongItem(*e));
+    EventPtr copia = e->cloneEvent();
+    e->setEndTime(t.addSecs(60));
+    EXPECT_FALSE(CalendarModel::isLongItem(*e));
+    EXPECT_TRUE(CalendarModel::isLongItem(*copia));
+    e->setAllDayEvent(true);
+    EXPECT_TRUE(CalendarModel::isLongItem(*e));
+    e->setAllDayEvent(false);
+    e->setStartTime(t.addDays(-2));
+    EXPECT_TRUE(CalendarModel::isLongItem(*e));
+}

@@ -1,4 +1,5 @@
 #include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/Recurrence.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
 
 namespace calendarcontrol {
@@ -24,6 +25,7 @@ void CalendarEvent::copyFieldsFrom(const CalendarEvent& o) {
     m_schedule = o.m_schedule;
     m_start = o.m_start;
     m_end = o.m_end;
+    m_long = o.m_long;
     m_reminderMinutes = o.m_reminderMinutes;
     m_sound = o.m_sound;
     m_state = o.m_state;
@@ -107,6 +109,7 @@ void CalendarEvent::updateRecurrence(const PatternPtr& pattern) {
     if (s.isValid()) {
         m_start = s;
         m_end = pattern->seriesEnd();
+        m_long = -1;
     }
 }
 
@@ -118,6 +121,7 @@ void CalendarEvent::removeRecurrence() {
         if (first.isValid()) {
             m_start = first;
             m_end = first.addSecs(qint64(qMax(0, p->duration())) * 60);
+            m_long = -1;
         }
         if (p->id() != 0) m_removedPatternId = p->id();
     }
@@ -151,6 +155,7 @@ EventPtr CalendarEvent::makeOccurrence(const EventPtr& master, const QDateTime& 
     o->m_state = RecurrenceOccurrence;
     o->m_start = start;
     o->m_end = end;
+    o->m_long = -1;
     o->m_excStartOrig = start;
     o->m_excEndOrig = end;
     o->m_excDeleted = false;
@@ -158,6 +163,12 @@ EventPtr CalendarEvent::makeOccurrence(const EventPtr& master, const QDateTime& 
     o->m_patternId = master->recurrencePatternId();
     o->m_master = master;
     return o;
+}
+
+bool CalendarEvent::isLongItem() const {
+    if (m_long < 0)
+        m_long = m_allDay || (m_start.isValid() && m_end.isValid() && wallSecs(m_end) - wallSecs(m_start) >= 24 * 3600);
+    return m_long != 0;
 }
 
 bool CalendarEvent::isSameItem(const CalendarEvent& other) const {

@@ -36,7 +36,10 @@ public:
     bool isPrivate() const { return m_private; }
     void setPrivate(bool b) { m_private = b; }
     bool isAllDayEvent() const { return m_allDay; }
-    void setAllDayEvent(bool b) { m_allDay = b; }
+    void setAllDayEvent(bool b) {
+        m_allDay = b;
+        m_long = -1;
+    }
     bool isReminder() const { return m_reminder; }
     void setReminder(bool b) { m_reminder = b; }
 
@@ -50,9 +53,15 @@ public:
     void setScheduleId(int id) { m_schedule = id; }
 
     const QDateTime& startTime() const { return m_start; }
-    void setStartTime(const QDateTime& t) { m_start = t; }
+    void setStartTime(const QDateTime& t) {
+        m_start = t;
+        m_long = -1;
+    }
     const QDateTime& endTime() const { return m_end; }
-    void setEndTime(const QDateTime& t) { m_end = t; }
+    void setEndTime(const QDateTime& t) {
+        m_end = t;
+        m_long = -1;
+    }
     // Minutes from start to end (0 when the end is not after the start).
     int durationMinutes() const;
 
@@ -116,6 +125,10 @@ public:
     bool isSameItem(const CalendarEvent& other) const;
     // A key for that identity.
     QString itemKey() const;
+    // All day, or a day or more long on the wall clock: the item goes to the all-day area and the
+    // month's bars. Kept until the start, the end or the all-day flag changes (the views ask it of
+    // every item of a day several times a layout, and a day of work orders holds thousands).
+    bool isLongItem() const;
 
 private:
     friend class RecurrencePattern;
@@ -127,6 +140,7 @@ private:
     bool m_meeting = false, m_private = false, m_allDay = false, m_reminder = false;
     int m_label = 0, m_busy = BusyBusy, m_importance = ImportanceNormal, m_schedule = 0;
     QDateTime m_start, m_end;
+    mutable signed char m_long = -1; // isLongItem() once asked, -1 before
     int m_reminderMinutes = 15;
     QString m_sound;
     int m_state = RecurrenceNotRecurring;

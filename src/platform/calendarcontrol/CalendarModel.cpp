@@ -9,10 +9,7 @@ namespace calendarcontrol {
 
 QDateTime CalendarModel::dayStart(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
-bool CalendarModel::isLongItem(const CalendarEvent& e) {
-    if (e.isAllDayEvent()) return true;
-    return e.startTime().isValid() && e.endTime().isValid() && wallSecs(e.endTime()) - wallSecs(e.startTime()) >= 24 * 3600;
-}
+bool CalendarModel::isLongItem(const CalendarEvent& e) { return e.isLongItem(); }
 
 bool CalendarModel::touchesDay(const CalendarEvent& e, const QDate& day) {
     if (!e.startTime().isValid()) return false;
