@@ -269,10 +269,7 @@ EventPtr SQLDataHelper::CreateEventFromRow(const ado::Recordset& rs, long fila, 
         ev->setReminderMinutesBeforeStart(reqEntero(c.ReminderMinutesBeforeStart));
         ev->setReminderSoundFile(texto(req(c.RemainderSoundFile)));
         const QString props = texto(req(c.CustomPropertiesXMLData));
-        if (!props.isEmpty()) ev->customProperties().loadFromText(props);
-        else ev->customProperties().reserve(3); // the start as read and the series state and pattern
         const QString icons = texto(req(c.CustomIconsIDs));
-        if (!icons.isEmpty()) ev->customIcons().loadFromText(icons);
         ev->setScheduleId(reqEntero(c.ScheduleID));
         EnlacesEvento enl;
         enl.Cuenta = opt(c.Cuenta);
@@ -280,8 +277,13 @@ EventPtr SQLDataHelper::CreateEventFromRow(const ado::Recordset& rs, long fila, 
         enl.TC = opt(c.TC);
         enl.IdComprobante = opt(c.IdComprobante);
         // An event without links carries none (reading them back gives empty texts all the same).
-        if (!enl.Cuenta.isEmpty() || !enl.Mantenimiento.isEmpty() || !enl.TC.isEmpty() || !enl.IdComprobante.isEmpty())
-            FijaEnlaces(*ev, enl);
+        const bool enlazado =
+            !enl.Cuenta.isEmpty() || !enl.Mantenimiento.isEmpty() || !enl.TC.isEmpty() || !enl.IdComprobante.isEmpty();
+        // Room for what is set below at once: the start as read, the series state and pattern, the links.
+        if (!props.isEmpty()) ev->customProperties().loadFromText(props);
+        else ev->customProperties().reserve(enlazado ? 7 : 3);
+        if (!icons.isEmpty()) ev->customIcons().loadFromText(icons);
+        if (enlazado) FijaEnlaces(*ev, enl);
         FijaInicioLeido(*ev, ev->startTime());
         if (bRException) {
             ev->makeAsRException();
