@@ -667,9 +667,13 @@ QString SQLDataHelper::MakeRangeBusyStartsSQL(const QDate& first, const QDate& l
 
 QString SQLDataHelper::MakeRangeMultiDaySpansSQL(const QDate& first, const QDate& last, QVariantList& params) const {
     // The condition is the one the index of these rows is made on, word for word: the engine uses
-    // that index only for the same expression.
+    // that index only for the same expression. The index is named, since statistics taken while
+    // the calendar held a few thousand entries (as the demo generator leaves them) say half the
+    // table is multi-day, and the engine would walk the agenda's entries by start instead (30 ms a
+    // page with the orders placed, against a few rows).
     params << QDateTime(last.addDays(1), QTime(0, 0)) << QDateTime(first, QTime(0, 0));
-    return QStringLiteral("SELECT DISTINCT StartDateTime, EndDateTime FROM CalendarEvents WHERE "
+    return QStringLiteral("SELECT DISTINCT StartDateTime, EndDateTime FROM CalendarEvents "
+                          "INDEXED BY IX_CalendarEvents_VariosDias WHERE "
                           "(date(EndDateTime) > date(StartDateTime)) = 1 AND RecurrenceState = 0 "
                           "AND StartDateTime < ? AND EndDateTime >= ? ") +
            kSinNulos + FiltroAgenda;

@@ -309,6 +309,22 @@ TEST_F(RecordatoriosAcotados, TheBoldDaysOfAPageAreThoseOfItsEntriesReadWhole) {
 // company database, the agenda named and the agendas shared).
 TEST_F(RecordatoriosAcotados, TheBoldDaysOfAPageAreOneStepDownAnIndexADay) {
     const QDate desde(2026, 11, 23), hasta(2027, 1, 3);
+    // Without statistics, and with those a company made by the demo generator carries (taken over
+    // its 3,328 entries: the multi-day expression's two values make half the table look multi-day,
+    // and the engine would rather walk the agenda's entries by their start).
+    for (const bool estadisticas : {false, true}) {
+    if (estadisticas) {
+        sqlite("ANALYZE");
+        sqlite("DELETE FROM sqlite_stat1 WHERE tbl = 'CalendarEvents'");
+        for (const auto& [indice, stat] :
+             {std::pair{"IX_CalendarEvents_VariosDias", "3328 1664 832 4 4"},
+              std::pair{"IX_CalendarEvents_AgendaEstado", "3328 832 416 4"}, std::pair{"IX_CalendarEvents_Aviso", "3328 3328 1664 666"},
+              std::pair{"IX_CalendarEvents_Patron", "3328 3 3"}, std::pair{"IX_CalendarEvents_Range", "3328 4 4"},
+              std::pair{"IX_CalendarEvents_Cpte", "3328 1664 2"}, std::pair{"IX_CalendarEvents_Agenda", "3328 832 4"}})
+            sqlite(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES ('CalendarEvents', ?, ?)"),
+                   {QString::fromLatin1(indice), QString::fromLatin1(stat)});
+        sqlite("ANALYZE sqlite_schema");
+    }
     for (const QString& filtro : {QStringLiteral(" and NOMBREAGENDA = 'ADMIN' "),
                                   QStringLiteral(" and (NOMBREAGENDA = 'ADMIN' OR NOMBREAGENDA = 'OTRA') ")}) {
         calendar::SQLDataHelper h;
@@ -331,6 +347,7 @@ TEST_F(RecordatoriosAcotados, TheBoldDaysOfAPageAreOneStepDownAnIndexADay) {
                 EXPECT_TRUE(plan.join('\n').contains(QLatin1String("StartDateTime>? AND StartDateTime<?"))) << texto;
             if (sql == largos) EXPECT_TRUE(plan.join('\n').contains(QLatin1String("<expr>=?"))) << texto;
         }
+    }
     }
 }
 
