@@ -260,11 +260,12 @@ void PaginaCalendario::leeDias(quint64 hasta) {
     if (!vista && !selector) return;
     ++m_lecturas;
     // The notices of this page's own write (an order moved with its entry) find the days already
-    // up to date; any other names a change made elsewhere, and the days are read again.
+    // up to date; any other names a change made elsewhere, and the days are read again unless the
+    // store says the calendar did not change since they were read.
     if (vista) {
         calendarcontrol::DataProvider* dp = CalendarControl->dataProvider();
         const auto [antes, despues] = dp->ownWriteNotices();
-        if (m_vistaHasta < antes || hasta > despues) dp->invalidate();
+        if (m_vistaHasta < antes || hasta > despues) dp->refresh();
         CalendarControl->populate();
     }
     // The picker's bold days are the entries of the month it shows: read again with the views.

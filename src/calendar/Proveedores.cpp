@@ -567,6 +567,16 @@ QString ProveedorCalendario::readScope() const {
     return m_abierto ? m_textoAbierto + QLatin1Char('\n') + FiltroVigente() : QString();
 }
 
+QString ProveedorCalendario::changeMark() {
+    if (!m_abierto || !m_cn || m_cn->target().kind != ado::ConnectionTarget::Embedded) return QString();
+    // Read as the days are read (the same connection), before them.
+    const ado::RecordsetPtr rs = AbreLectura(QStringLiteral("SELECT Mark FROM CalendarChanges WHERE ID = ?"), {1});
+    if (!rs || rs->State() != ado::adStateOpen || rs->RecordCount() < 1) return QString();
+    const QVariant v = rs->value(0, 0);
+    if (base::IsNullOrEmpty(v)) return QString();
+    return readScope() + QLatin1Char('\n') + AgendaVigente() + QLatin1Char('\n') + v.toString();
+}
+
 // ---------------------------------------------------------------- SQL Server
 
 QString providerSQLServer::UsuarioConexion() const { return data::gBaseDatos().gUsuario; }

@@ -81,6 +81,9 @@ public:
                                calendarcontrol::EventList& masters) override;
     // The database the provider opened and the agenda filter its reads apply.
     QString readScope() const override;
+    // On the embedded engine, the calendar tables' change mark (kept by the company database's
+    // triggers) with the scope and agenda read; elsewhere nothing, and every refresh reads again.
+    QString changeMark() override;
     // A change made of several requests is one transaction on the provider's connection: a new
     // series (its pattern, its master and the pattern's master id), or a series saved with the
     // exceptions it removed. What follows a stored event outside the calendar tables (an order's

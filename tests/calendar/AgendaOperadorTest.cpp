@@ -554,3 +554,124 @@ TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStill
     EXPECT_EQ(vista->Lecturas(), lecturas1 + 1);
     EXPECT_EQ(lecturasDias, 4);
 }
+
+// "Cambiar Agenda" pressed again, the AGENDA tab shown after a change made on another page: the day
+// on screen is read again only when the calendar's tables changed since it was read (by another
+// workstation too) or the agenda changed; every time, the day view shows what the tables hold.
+TEST_F(AgendaOperadorTest, ARefreshKeepsWhatItReadUntilTheCalendarChanges) {
+    int lecturasDias = 0;
+    bool contar = true;
+    testsupport::TrazaMotor traza(SQLITE_TRACE_STMT, [&](unsigned, sqlite3_stmt* st) {
+        const QString sql = QString::fromUtf8(sqlite3_sql(st));
+        if (contar && sql.contains(QStringLiteral("FROM CalendarEvents"), Qt::CaseInsensitive) &&
+            sql.contains(QStringLiteral("StartDateTime <"), Qt::CaseInsensitive) &&
+            !sql.contains(QStringLiteral("IsReminder <>"), Qt::CaseInsensitive))
+            ++lecturasDias;
+    });
+    abre();
+    agendaGrupal();
+    const QVariant id = fila("SELECT EventID FROM CalendarEvents WHERE NombreAgenda = 'QUORVEL' AND RecurrenceState = 0 "
+                             "AND IsAllDayEvent = 0 ORDER BY StartDateTime, EventID");
+    ASSERT_TRUE(id.isValid());
+    const QDate dia = fila("SELECT StartDateTime FROM CalendarEvents WHERE EventID = ?", {id}).toDateTime().date();
+    vista->Toolbar4->ButtonClick(1);
+    cal->activeView().showDay(dia);
+    const auto ocioso = [] {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    };
+    ocioso();
+    // What the day view shows of the day's ordinary entries, and what the table holds of them.
+    const auto pantalla = [&] {
+        QStringList l;
+        for (const EventPtr& e : cal->model().events(0, dia))
+            if (e->recurrenceState() == RecurrenceNotRecurring)
+                l << QStringLiteral("%1 %2 %3").arg(e->id()).arg(e->subject(), e->startTime().toString(Qt::ISODate));
+        l.sort();
+        return l;
+    };
+    const auto tabla = [&](const QString& agenda) {
+        QStringList l;
+        contar = false;
+        ado::RecordsetPtr rs;
+        EXPECT_TRUE(data::gBaseDatos().AbrirRecordset(
+            QStringLiteral("SELECT EventID, Subject, StartDateTime FROM CalendarEvents WHERE NombreAgenda = ? AND "
+                           "RecurrenceState = 0 AND StartDateTime < ? AND EndDateTime >= ?"),
+            {agenda, QDateTime(dia.addDays(1), QTime(0, 0)), QDateTime(dia, QTime(0, 0))}, rs));
+        while (rs && !rs->Eof()) {
+            l << QStringLiteral("%1 %2 %3")
+                     .arg(rs->Fields()(QStringLiteral("EventID")).Value().toInt())
+                     .arg(rs->Fields()(QStringLiteral("Subject")).Value().toString(),
+                          rs->Fields()(QStringLiteral("StartDateTime")).Value().toDateTime().toString(Qt::ISODate));
+            rs->MoveNext();
+        }
+        data::gBaseDatos().CierraRecordset(rs);
+        contar = true;
+        l.sort();
+        return l;
+    };
+    ASSERT_FALSE(pantalla().isEmpty());
+    EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
+    const Instantanea antes = foto();
+
+    // Nothing changed: pressed again, the button reads no day, and the view shows the same.
+    lecturasDias = 0;
+    vista->Command1->click();
+    ocioso();
+    EXPECT_EQ(lecturasDias, 0);
+    EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
+    EXPECT_TRUE(antes.cambiosHasta(foto()).ninguno()) << "a refresh writes nothing";
+
+    // Another workstation adds an entry to the day, and then retitles one: each shows at the next press.
+    otroPuesto(QStringLiteral("INSERT INTO CalendarEvents (Subject, Location, Body, IsMeeting, IsPrivate, LabelID, BusyStatus, "
+                              "ImportanceLevel, StartDateTime, EndDateTime, IsAllDayEvent, IsReminder, "
+                              "ReminderMinutesBeforeStart, RemainderSoundFile, RecurrenceState, RecurrencePatternID, "
+                              "CustomPropertiesXMLData, CustomIconsIDs, ScheduleID, NombreAgenda) VALUES ('Visita de otro puesto', "
+                              "'', '', 0, 0, 0, 2, 1, ?, ?, 0, 0, 15, '', 0, 0, '', '', 0, 'QUORVEL')"),
+               {QDateTime(dia, QTime(16, 0)), QDateTime(dia, QTime(17, 0))});
+    lecturasDias = 0;
+    vista->Command1->click();
+    ocioso();
+    EXPECT_GT(lecturasDias, 0);
+    EXPECT_TRUE(pantalla().join('\n').contains(QStringLiteral("Visita de otro puesto")));
+    EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
+    otroPuesto(QStringLiteral("UPDATE CalendarEvents SET Subject = 'Retitulada en otro puesto' WHERE EventID = ?"), {id});
+    vista->Command1->click();
+    ocioso();
+    EXPECT_TRUE(pantalla().join('\n').contains(QStringLiteral("Retitulada en otro puesto")));
+    EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
+
+    // A change published by another page that did not touch the calendar: the tab reads nothing; one
+    // that did (another workstation deleted the entry, then the notice came): the day is read again.
+    lecturasDias = 0;
+    const int lecturas1 = vista->Lecturas();
+    base::Avisos::Publica(data::cambio::Orden, QStringLiteral("000100000001"));
+    ocioso();
+    EXPECT_EQ(vista->Lecturas(), lecturas1 + 1);
+    EXPECT_EQ(lecturasDias, 0);
+    otroPuesto(QStringLiteral("DELETE FROM CalendarEvents WHERE EventID = ?"), {id});
+    base::Avisos::Publica(data::cambio::Orden, QStringLiteral("000100000001"));
+    ocioso();
+    EXPECT_GT(lecturasDias, 0);
+    EXPECT_FALSE(pantalla().join('\n').contains(QStringLiteral("Retitulada en otro puesto")));
+    EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
+
+    // A series' pattern changed elsewhere is read again too; and another agenda is read, not kept.
+    const QVariant patron = fila("SELECT RecurrencePatternID FROM CalendarRecurrencePatterns ORDER BY RecurrencePatternID");
+    ASSERT_TRUE(patron.isValid());
+    otroPuesto(QStringLiteral("UPDATE CalendarRecurrencePatterns SET PatternEndAfterOccurrences = PatternEndAfterOccurrences WHERE RecurrencePatternID = ?"),
+               {patron});
+    lecturasDias = 0;
+    vista->Command1->click();
+    ocioso();
+    EXPECT_GT(lecturasDias, 0);
+    vista->cboAgendas->setCurrentIndex(1);
+    lecturasDias = 0;
+    vista->Command1->click();
+    ocioso();
+    EXPECT_GT(lecturasDias, 0);
+    EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("ADMIN")).join(u'\n').toStdString());
+    vista->cboAgendas->setCurrentIndex(0);
+    vista->Command1->click();
+    ocioso();
+    EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
+}

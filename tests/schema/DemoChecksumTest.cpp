@@ -13,16 +13,16 @@
 namespace {
 
 // Every table by name, its rows in the order they were written; not the engine's statistics, the
-// installed schema versions (stamped with the clock of the installation) nor the task summary's
-// counts and the accounts' balances (summed from the other tables, and checked against them by
-// their own tests).
+// installed schema versions (stamped with the clock of the installation), the calendar's change mark
+// (random on purpose), nor the task summary's counts and the accounts' balances (summed from the
+// other tables, and checked against them by their own tests).
 std::string tablesDigest(const QString& file) {
     sqlite3* db = schema::sqlite::open(file, false);
     QCryptographicHash h(QCryptographicHash::Sha256);
     const QVariantList tables = schema::sqlite::column(
         db,
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_stat%' AND name <> 'SCHEMA_VERSION' "
-        "AND name <> 'TA_RESUMEN_TAREAS' AND name <> 'TA_SALDOS_CUENTAS' "
+        "AND name <> 'TA_RESUMEN_TAREAS' AND name <> 'TA_SALDOS_CUENTAS' AND name <> 'CalendarChanges' "
         "ORDER BY name");
     for (const QVariant& t : tables) {
         h.addData(t.toString().toUtf8() + '\n');

@@ -352,6 +352,18 @@ struct Disparador {
 };
 
 const Disparador kDisparadores[] = {
+    {"TR_CALENDAREVENTS_CAMBIO_ALTA", "327_calendar_change_mark.sql", "CALENDARCHANGES",
+     "the calendar's change mark renewed when an appointment is added", "AgendaOperadorTest.ARefreshKeepsWhatItReadUntilTheCalendarChanges"},
+    {"TR_CALENDAREVENTS_CAMBIO", "327_calendar_change_mark.sql", "CALENDARCHANGES",
+     "the calendar's change mark renewed when an appointment is changed", "AgendaOperadorTest.ARefreshKeepsWhatItReadUntilTheCalendarChanges"},
+    {"TR_CALENDAREVENTS_CAMBIO_BAJA", "327_calendar_change_mark.sql", "CALENDARCHANGES",
+     "the calendar's change mark renewed when an appointment is deleted", "AgendaOperadorTest.ARefreshKeepsWhatItReadUntilTheCalendarChanges"},
+    {"TR_CALENDARRECURRENCEPATTERNS_CAMBIO_ALTA", "327_calendar_change_mark.sql", "CALENDARCHANGES",
+     "the calendar's change mark renewed when a series' pattern is added", "AgendaOperadorTest.ARefreshKeepsWhatItReadUntilTheCalendarChanges"},
+    {"TR_CALENDARRECURRENCEPATTERNS_CAMBIO", "327_calendar_change_mark.sql", "CALENDARCHANGES",
+     "the calendar's change mark renewed when a series' pattern is changed", "AgendaOperadorTest.ARefreshKeepsWhatItReadUntilTheCalendarChanges"},
+    {"TR_CALENDARRECURRENCEPATTERNS_CAMBIO_BAJA", "327_calendar_change_mark.sql", "CALENDARCHANGES",
+     "the calendar's change mark renewed when a series' pattern is deleted", "AgendaOperadorTest.ARefreshKeepsWhatItReadUntilTheCalendarChanges"},
     {"TR_MA_PROGRAMACION_MANTENIMIENTO_INS", "040_workorders_tasks.sql,232_workorders_earlier_forms.sql",
      "MA_PROGRAMACION_MANTENIMIENTO", "a maintenance plan's blank intervals stored as 0, as the server stores them", ""},
     {"TR_MA_PROGRAMACION_MANTENIMIENTO_UPD", "040_workorders_tasks.sql,232_workorders_earlier_forms.sql",

@@ -167,11 +167,12 @@ void CalendarControl::populate() {
     m_populateQueued = false;
     // Right after this workstation's own write, which the provider has followed into the days it
     // keeps, the views are built from those days: a day of thousands of entries is not read again
-    // for the one written. Otherwise the shown days are read again.
+    // for the one written. Otherwise the shown days are read again, unless the store says nothing
+    // changed since they were read.
     if (!m_data->takeFollowed()) {
-        m_data->invalidate();
+        m_data->refresh();
         for (const ResourceView& r : m_resources)
-            if (r.provider && r.provider != m_data) r.provider->invalidate();
+            if (r.provider && r.provider != m_data) r.provider->refresh();
     }
     loadModel();
     // Keep the selected items that are still there (new objects after the read).

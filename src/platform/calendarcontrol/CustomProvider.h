@@ -105,6 +105,12 @@ public:
     // each opening starts again.
     virtual QString readScope() const { return QString(); }
 
+    // Optional: a text that stays the same exactly while neither the stored appointments and series
+    // (changed by anyone) nor what this provider reads of them change. Answers read after it was
+    // taken hold while it is the same; an empty text (the default, and a mark that could not be
+    // read) says nothing, and every refresh reads again.
+    virtual QString changeMark() { return QString(); }
+
     // Optional: the requests made between beginChange() and endChange() are one unit of work, so a
     // change of several rows (a new series: its pattern and its master) is stored whole or not at
     // all. Answers Open when the unit began; Failed when it could not (the provider has told the

@@ -91,8 +91,8 @@ bool DataProvider::isCustom() const {
 }
 
 void DataProvider::setCustomProvider(CustomProvider* provider) {
+    park();
     m_custom = provider;
-    invalidate();
 }
 
 MemoryProvider& DataProvider::ownStore() {
@@ -107,8 +107,21 @@ CustomProvider* DataProvider::target() {
 }
 
 bool DataProvider::open() {
-    invalidate();
+    park();
     m_open = isCustom() ? m_custom != nullptr : true;
+    // What was read before the provider was closed holds when the store says nothing changed since.
+    if (m_parked) {
+        Parked kept = std::move(*m_parked);
+        m_parked.reset();
+        if (m_open && kept.connection == m_connection && currentMark() == kept.mark) {
+            m_dayCache = std::move(kept.days);
+            m_busyCache = std::move(kept.busy);
+            m_patternCache = std::move(kept.patterns);
+            m_readSpans = std::move(kept.spans);
+            m_mark = kept.mark;
+            m_markTaken = true;
+        }
+    }
     // Opened again on the same store and part of it (the page's refresh): what readers kept of
     // their last reads still holds.
     const QString scope = isCustom() && m_custom ? m_custom->readScope() : QString();
@@ -127,7 +140,14 @@ bool DataProvider::create() {
 }
 
 void DataProvider::close() {
+    park();
     m_open = false;
+}
+
+void DataProvider::park() {
+    if (!m_mark.isEmpty() && (!m_dayCache.isEmpty() || !m_busyCache.isEmpty()))
+        m_parked = Parked{m_connection, m_mark, std::move(m_dayCache), std::move(m_busyCache), std::move(m_patternCache),
+                          std::move(m_readSpans)};
     invalidate();
 }
 
@@ -141,6 +161,29 @@ void DataProvider::invalidate() {
     m_patternCache.clear();
     m_readSpans.clear();
     m_followed = false;
+    m_markTaken = false;
+    m_mark.clear();
+}
+
+QString DataProvider::currentMark() {
+    CustomProvider* t = target();
+    QString mark;
+    if (!t || !guarded("change mark", [&] { mark = t->changeMark(); })) return QString();
+    return mark;
+}
+
+void DataProvider::markBeforeRead() {
+    if (m_markTaken) return;
+    m_markTaken = true;
+    m_mark = currentMark();
+}
+
+bool DataProvider::refresh() {
+    // Answers read after the mark was taken are what the store held then or later: with the same
+    // mark now, nothing changed since, and they are what a read would give.
+    if (!m_mark.isEmpty() && (!m_dayCache.isEmpty() || !m_busyCache.isEmpty()) && currentMark() == m_mark) return true;
+    invalidate();
+    return false;
 }
 
 bool DataProvider::takeFollowed() {
@@ -196,6 +239,7 @@ void DataProvider::preloadPatterns(const EventList& raw) {
     if (ids.size() < 2) return;
     PatternList read;
     bool answered = false;
+    markBeforeRead();
     if (!guarded("read patterns", [&] { answered = t->readPatterns(ids, read); }) || !answered) return;
     ++m_requests;
     for (const PatternPtr& p : read) {
@@ -211,6 +255,7 @@ EventList DataProvider::retrieveDayEvents(const QDate& day) {
     CustomProvider* t = target();
     if (t) {
         EventList raw;
+        markBeforeRead();
         ++m_requests;
         guarded("day events", [&] { t->retrieveDayEvents(day, raw); });
         preloadPatterns(raw);
@@ -234,6 +279,7 @@ void DataProvider::prefetchDays(const QDate& first, const QDate& last) {
     if (!t) return;
     EventList raw;
     bool answered = false;
+    markBeforeRead();
     if (!guarded("range events", [&] { answered = t->retrieveRangeEvents(first, last, raw); }) || !answered) return;
     ++m_requests;
     preloadPatterns(raw);
@@ -252,7 +298,11 @@ void DataProvider::prefetchDays(const QDate& first, const QDate& last) {
         if (!m_dayCache.contains(it.key())) m_dayCache.insert(it.key(), it.value());
 }
 
-EventPtr DataProvider::getEvent(int eventId) {
+EventPtr DataProvider::getEvent(int eventId) { return readEvent(eventId, false); }
+
+EventPtr DataProvider::getStoredEvent(int eventId) { return readEvent(eventId, true); }
+
+EventPtr DataProvider::readEvent(int eventId, bool storedPattern) {
     m_readFailed = false;
     CustomProvider* t = target();
     if (!t) return nullptr;
@@ -264,7 +314,7 @@ EventPtr DataProvider::getEvent(int eventId) {
     if (props.contains(kStateProp)) e->setRecurrenceState(props.property(kStateProp).toInt());
     if (props.contains(kPatternProp)) e->setRecurrencePatternId(props.property(kPatternProp).toInt());
     if (e->recurrenceState() == RecurrenceMaster)
-        if (PatternPtr p = getPattern(e->recurrencePatternId())) {
+        if (PatternPtr p = storedPattern ? readStoredPattern(e->recurrencePatternId()) : getPattern(e->recurrencePatternId())) {
             e->setRecurrencePattern(p);
             p->setMasterEvent(e);
         }
@@ -283,6 +333,7 @@ PatternPtr DataProvider::readStoredPattern(int patternId) {
     CustomProvider* t = target();
     if (!t) return nullptr;
     PatternPtr p;
+    markBeforeRead();
     ++m_requests;
     guarded("read pattern", [&] { p = t->readPattern(patternId); });
     if (p) p->markExceptionsStored();
@@ -362,6 +413,7 @@ bool DataProvider::busyDays(const QDate& first, const QDate& last, QSet<QDate>& 
     }
     EventList raw;
     bool answered = false;
+    markBeforeRead();
     if (!guarded("busy days", [&] { answered = t->retrieveRangeBusyDays(first, last, days, raw); }) || !answered) {
         days.clear();
         return false;

@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace calendarcontrol {
 
@@ -66,6 +67,8 @@ public:
     // day requests that follow are answered from it; days already read are not asked again.
     void prefetchDays(const QDate& first, const QDate& last);
     EventPtr getEvent(int eventId);
+    // The same with a master's pattern and exceptions read as stored now, leaving what is kept alone.
+    EventPtr getStoredEvent(int eventId);
     // Whether the day's events are read already (answered without a request).
     bool isDayCached(const QDate& day) const { return m_dayCache.contains(day); }
     // The last getEvent (or upcomingEventsBetween) could not read the store (as opposed to finding
@@ -93,6 +96,10 @@ public:
     int openCount() const { return m_openCount; }
     // Drops the cached answers.
     void invalidate();
+    // A refresh: keeps the cached answers when the provider's change mark (CustomProvider::
+    // changeMark) is the one it gave before they were read, and drops them otherwise. Answers
+    // whether they were kept.
+    bool refresh();
     // Whether this provider's own write was followed into the cached answers since the last call
     // (and they were not dropped since): the populate that comes with the write builds on them
     // instead of reading again.
@@ -120,6 +127,7 @@ signals:
 private:
     CustomProvider* target();
     EventPtr adopt(const EventPtr& ev);
+    EventPtr readEvent(int eventId, bool storedPattern);
     // The patterns of the series among `raw` that are not kept yet, read together where the
     // provider can, before each is adopted.
     void preloadPatterns(const EventList& raw);
@@ -147,6 +155,21 @@ private:
     bool changedFollowing(bool ok, int id, Earlier earlier);
     bool follow(int id, Earlier earlier);
     void noteRead(const EventPtr& raw, const EventPtr& adopted);
+    // Before a read that fills the cached answers: the first since they were dropped takes the
+    // provider's change mark, which they hold to.
+    void markBeforeRead();
+    QString currentMark();
+    // What close() leaves aside: the cached answers, with the mark they hold to and the connection
+    // text, taken back by an opening of the same store, part and mark (the page's refresh opens
+    // the provider again).
+    struct Parked {
+        QString connection, mark;
+        QHash<QDate, EventList> days;
+        QHash<QPair<QDate, QDate>, std::pair<QSet<QDate>, EventList>> busy;
+        QHash<int, PatternPtr> patterns;
+        QHash<int, QPair<QDate, QDate>> spans;
+    };
+    void park();
     void noteWritten(const EventPtr& event);
     friend class WriteNote;
 
@@ -166,6 +189,9 @@ private:
     // The stored span (first and last date) of each ordinary event in the day cache, as read.
     QHash<int, QPair<QDate, QDate>> m_readSpans;
     bool m_followed = false;
+    bool m_markTaken = false;
+    QString m_mark; // the change mark the cached answers hold to (empty: none)
+    std::optional<Parked> m_parked;
     int m_writeDepth = 0;
     quint64 m_noticesBefore = 0;
     QPair<quint64, quint64> m_ownNotices{1, 0};

@@ -44,8 +44,7 @@ bool appointmentGone(DataProvider* provider, const ReminderPtr& r) {
     const EventPtr held = e->masterEvent();
     const int masterId = held ? held->id() : 0;
     if (masterId == 0) return false;
-    provider->invalidate();
-    const EventPtr master = provider->getEvent(masterId);
+    const EventPtr master = provider->getStoredEvent(masterId);
     if (!master) return !provider->lastReadFailed();
     if (master->recurrenceState() != RecurrenceMaster || !master->recurrencePattern()) return true;
     // The occurrence is still in its series (moved or not) unless it was deleted from it.
