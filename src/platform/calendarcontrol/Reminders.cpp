@@ -90,6 +90,7 @@ void RemindersManager::setEnabled(bool on) {
     } else {
         m_timer.stop();
         m_active.clear();
+        m_byKey.clear();
         emit reminders(RemindersMonitoringStopped, nullptr);
     }
 }
@@ -102,12 +103,10 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
     if (!m_enabled || !m_provider) return;
     const QDateTime oldest = now.addSecs(-qint64(lookBackMinutes) * 60);
     QList<ReminderPtr> fresh;
-    QSet<QString> active;
-    QHash<QString, ReminderPtr> activeByKey;
-    for (const ReminderPtr& r : m_active) {
-        active.insert(r->m_key);
-        activeByKey.insert(r->m_key, r);
-    }
+    // The keys of the reminders this pass adds (those listed are in m_byKey, kept with the list:
+    // thousands listed are not hashed again at every check).
+    QSet<QString> added;
+    const QHash<QString, ReminderPtr>& activeByKey = m_byKey;
 
     // The appointments of the listed reminders that this pass read: one not read may be gone. Of
     // those read, the ones whose reminder is off now.
@@ -129,7 +128,7 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
         if (!e->isReminder()) return;
         if (!start.isValid() || start < oldest) return;
         if (due > now) return;
-        if (active.contains(key)) return;
+        if (activeByKey.contains(key) || added.contains(key)) return;
         // A dismissal held only in memory covers the reminder as it was dismissed; one set again
         // for another time reminds at that time.
         if (auto d = m_dismissed.constFind(key); d != m_dismissed.constEnd()) {
@@ -148,7 +147,7 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
         r->m_due = due;
         r->m_minutes = e->reminderMinutesBeforeStart();
         fresh << r;
-        active.insert(key);
+        added.insert(key);
     };
 
     // On the timer (and at the first look, after an opening of another store or agenda, or with the
@@ -241,8 +240,9 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
         return !e || e->recurrenceState() != RecurrenceNotRecurring || asked.contains(e->id());
     };
     for (const ReminderPtr& r : QList<ReminderPtr>(m_active))
-        if (off.contains(r->m_key) || (!seen.contains(r->m_key) && judged(r) && appointmentGone(m_provider, r))) {
+        if (off.contains(r->m_key) || (judged(r) && !seen.contains(r->m_key) && appointmentGone(m_provider, r))) {
             m_active.removeOne(r);
+            m_byKey.remove(r->m_key);
             m_snoozedUntil.remove(r->m_key);
             m_dismissed.remove(r->m_key);
             gone = r;
@@ -252,6 +252,7 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
     std::stable_sort(fresh.begin(), fresh.end(),
                      [](const ReminderPtr& a, const ReminderPtr& b) { return a->m_due < b->m_due; });
     m_active << fresh;
+    for (const ReminderPtr& r : fresh) m_byKey.insert(r->m_key, r);
     std::stable_sort(m_active.begin(), m_active.end(),
                      [](const ReminderPtr& a, const ReminderPtr& b) { return a->startTime() < b->startTime(); });
     emit reminders(RemindersFire, fresh.first());
@@ -262,6 +263,7 @@ void RemindersManager::snooze(const ReminderPtr& r, int minutes) {
     // A postponement of nothing would bring the reminder straight back at every check.
     minutes = qMax(1, minutes);
     m_active.removeOne(r);
+    m_byKey.remove(r->m_key);
     m_snoozedUntil.insert(r->m_key, base::Clock::workstationNow().addSecs(qint64(minutes) * 60));
     if (r->m_event && r->m_event->recurrenceState() == RecurrenceNotRecurring && r->m_event->id() != 0)
         m_snoozedIds.insert(r->m_key, r->m_event->id());
@@ -270,6 +272,7 @@ void RemindersManager::snooze(const ReminderPtr& r, int minutes) {
 
 void RemindersManager::dismissQuietly(const ReminderPtr& r) {
     m_active.removeOne(r);
+    m_byKey.remove(r->m_key);
     m_dismissed.insert(r->m_key, r->m_due);
     m_snoozedUntil.remove(r->m_key);
     const EventPtr e = r->m_event;

@@ -95,6 +95,7 @@ private:
     bool m_checkQueued = false;
     QTimer m_timer;
     QList<ReminderPtr> m_active;
+    QHash<QString, ReminderPtr> m_byKey; // m_active by key
     QHash<QString, QDateTime> m_snoozedUntil;
     // The stored event of a snoozed reminder of an ordinary appointment: read again once the snooze
     // is over (a series' occurrences come with their master at every check).
