@@ -138,6 +138,18 @@ protected:
         ASSERT_EQ(calendar::gNombreAgenda(), QStringLiteral("QUORVEL"));
     }
     QVariant fila(const QString& sql, const QVariantList& p = {}) { return valor(sql, p); }
+    // Counts in `n`, while `contar` holds, the range reads of the calendar's entries: the views' and
+    // the picker's (its days' first starts, the spans of its entries over midnight and its series),
+    // not the reminders' check.
+    static std::unique_ptr<testsupport::TrazaMotor> cuentaLecturasDias(int& n, const bool& contar) {
+        return std::make_unique<testsupport::TrazaMotor>(SQLITE_TRACE_STMT, [&n, &contar](unsigned, sqlite3_stmt* st) {
+            const QString sql = QString::fromUtf8(sqlite3_sql(st));
+            if (contar && sql.contains(QStringLiteral("FROM CalendarEvents"), Qt::CaseInsensitive) &&
+                sql.contains(QStringLiteral("StartDateTime <"), Qt::CaseInsensitive) &&
+                !sql.contains(QStringLiteral("IsReminder <>"), Qt::CaseInsensitive))
+                ++n;
+        });
+    }
 
     std::unique_ptr<app::frmMain> w;
     calendar::PaginaCalendario* vista = nullptr;
@@ -490,17 +502,9 @@ TEST_F(AgendaOperadorTest, DeleteKeyAndCutAskAboutTheSeries) {
 // the order it publishes finds the views and the date picker read after it and reads nothing more;
 // a notice of an order saved elsewhere afterwards still reads them again.
 TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStillReads) {
-    // The range reads of the calendar's entries: the views' and the picker's (its days' first starts,
-    // the spans of its entries over midnight and its series), not the reminders' check.
     int lecturasDias = 0;
     bool contar = false;
-    testsupport::TrazaMotor traza(SQLITE_TRACE_STMT, [&](unsigned, sqlite3_stmt* st) {
-        const QString sql = QString::fromUtf8(sqlite3_sql(st));
-        if (contar && sql.contains(QStringLiteral("FROM CalendarEvents"), Qt::CaseInsensitive) &&
-            sql.contains(QStringLiteral("StartDateTime <"), Qt::CaseInsensitive) &&
-            !sql.contains(QStringLiteral("IsReminder <>"), Qt::CaseInsensitive))
-            ++lecturasDias;
-    });
+    const auto traza = cuentaLecturasDias(lecturasDias, contar);
     abre();
     agendaGrupal();
     const QVariant id = fila("SELECT EventID FROM CalendarEvents WHERE TC IN ('OT', '  OT') AND NombreAgenda = 'QUORVEL' "
@@ -561,13 +565,7 @@ TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStill
 TEST_F(AgendaOperadorTest, ARefreshKeepsWhatItReadUntilTheCalendarChanges) {
     int lecturasDias = 0;
     bool contar = true;
-    testsupport::TrazaMotor traza(SQLITE_TRACE_STMT, [&](unsigned, sqlite3_stmt* st) {
-        const QString sql = QString::fromUtf8(sqlite3_sql(st));
-        if (contar && sql.contains(QStringLiteral("FROM CalendarEvents"), Qt::CaseInsensitive) &&
-            sql.contains(QStringLiteral("StartDateTime <"), Qt::CaseInsensitive) &&
-            !sql.contains(QStringLiteral("IsReminder <>"), Qt::CaseInsensitive))
-            ++lecturasDias;
-    });
+    const auto traza = cuentaLecturasDias(lecturasDias, contar);
     abre();
     agendaGrupal();
     const QVariant id = fila("SELECT EventID FROM CalendarEvents WHERE NombreAgenda = 'QUORVEL' AND RecurrenceState = 0 "
