@@ -34,7 +34,11 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
         last = qMax(last, d);
     }
     const QDateTime from = dayStart(first), to = dayStart(last.addDays(1));
-    QSet<QDate> shown(days.begin(), days.end());
+    // The shown days by their place from the first: a day of thousands of items looks each one's
+    // days up here instead of hashing dates.
+    const qint64 span = first.daysTo(last) + 1;
+    std::vector<char> shown(static_cast<size_t>(span), 0);
+    for (const QDate& d : days) shown[size_t(first.daysTo(d))] = 1;
 
     m_byDay.resize(resources.size());
     m_items.resize(resources.size());
@@ -66,9 +70,18 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
         };
         if (res.provider) {
             res.provider->prefetchDays(first, last);
-            QSet<int> masters;
+            QList<EventList> lists;
+            lists.reserve(days.size());
+            qsizetype total = 0;
             for (const QDate& d : days) {
-                for (const EventPtr& e : res.provider->retrieveDayEvents(d)) {
+                lists << res.provider->retrieveDayEvents(d);
+                total += lists.last().size();
+            }
+            seenIds.reserve(total);
+            items.reserve(total);
+            QSet<int> masters;
+            for (const EventList& list : std::as_const(lists)) {
+                for (const EventPtr& e : list) {
                     if (e->recurrenceState() == RecurrenceMaster) {
                         if (masters.contains(e->id())) continue;
                         masters.insert(e->id());
@@ -87,25 +100,31 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
         };
         std::vector<Entry> entries;
         entries.reserve(size_t(items.size()));
-        QHash<QDate, std::vector<int>> placed;
+        std::vector<std::vector<int>> placed(static_cast<size_t>(span));
+        const qint64 firstSecs = wallSecs(first);
         for (int i = 0; i < items.size(); ++i) {
             const CalendarEvent& e = *items[i];
-            const bool valid = e.startTime().isValid();
-            const qint64 s = wallSecs(e.startTime()), t = wallSecs(e.endTime());
+            const QDateTime& start = e.startTime();
+            const QDateTime& finish = e.endTime();
+            const bool valid = start.isValid();
+            const qint64 s = wallSecs(start), t = wallSecs(finish);
             entries.push_back({s, t, isLongItem(e)});
             if (!valid) continue;
-            const bool instant = !e.endTime().isValid() || t <= s;
-            QDate d = qMax(first, e.startTime().date());
-            const QDate end = qMin(last, e.endTime().isValid() ? e.endTime().date() : d);
-            for (; d <= end; d = d.addDays(1)) {
-                if (!shown.contains(d)) continue;
-                const qint64 f = wallSecs(d), to = f + 86400;
-                if (instant ? (s >= f && s < to) : (s < to && t > f)) placed[d].push_back(i);
+            const bool endValid = finish.isValid();
+            const bool instant = !endValid || t <= s;
+            const QDate startDay = start.date();
+            const qint64 a = qMax<qint64>(0, first.daysTo(startDay));
+            const qint64 b = qMin<qint64>(span - 1, endValid ? first.daysTo(finish.date()) : first.daysTo(startDay));
+            for (qint64 k = a; k <= b; ++k) {
+                if (!shown[size_t(k)]) continue;
+                const qint64 f = firstSecs + k * 86400, to = f + 86400;
+                if (instant ? (s >= f && s < to) : (s < to && t > f)) placed[size_t(k)].push_back(i);
             }
         }
         QHash<QDate, EventList>& byDay = m_byDay[r];
-        for (auto it = placed.begin(); it != placed.end(); ++it) {
-            std::vector<int>& l = it.value();
+        for (qint64 k = 0; k < span; ++k) {
+            std::vector<int>& l = placed[size_t(k)];
+            if (l.empty()) continue;
             std::stable_sort(l.begin(), l.end(), [&](int a, int b) {
                 const Entry& x = entries[size_t(a)];
                 const Entry& y = entries[size_t(b)];
@@ -113,7 +132,7 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
                 if (x.start != y.start) return x.start < y.start;
                 return x.end > y.end;
             });
-            EventList& out = byDay[it.key()];
+            EventList& out = byDay[first.addDays(k)];
             out.reserve(qsizetype(l.size()));
             for (int i : l) out << items[i];
         }

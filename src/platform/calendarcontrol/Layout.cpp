@@ -141,14 +141,18 @@ DayViewLayout DayViewLayout::compute(const QRect& area, const QList<QDate>& days
     // Timed items: per column, clusters of overlapping items share the width in lanes.
     for (int ci = 0; ci < L.columns.size(); ++ci) {
         const DayColumn& c = L.columns[ci];
+        // A piece points into the model's list (which outlives the layout's work): thousands of
+        // pieces are sorted without counting references.
         struct Piece {
-            EventPtr e;
+            const EventPtr* e;
             int y1, y2;
             int lane;
             int cluster;
         };
+        const EventList& dayItems = model.events(c.resource, c.date);
         QVector<Piece> pieces;
-        for (const EventPtr& e : model.events(c.resource, c.date)) {
+        pieces.reserve(dayItems.size());
+        for (const EventPtr& e : dayItems) {
             if (CalendarModel::isLongItem(*e)) continue;
             int y1 = minutesOfDay(e->startTime(), c.date) * L.slotHeight / L.slotMinutes;
             int y2 =
@@ -156,7 +160,7 @@ DayViewLayout DayViewLayout::compute(const QRect& area, const QList<QDate>& days
             y2 = qMax(y2, y1 + L.slotHeight); // at least one slot, so short items stay readable
             y2 = qMin(y2, L.contentHeight);
             y1 = qMin(y1, y2 - 1);
-            pieces.append({e, y1, y2, 0, 0});
+            pieces.append({&e, y1, y2, 0, 0});
         }
         std::stable_sort(pieces.begin(), pieces.end(),
                          [](const Piece& a, const Piece& b) { return a.y1 != b.y1 ? a.y1 < b.y1 : a.y2 > b.y2; });
@@ -195,17 +199,19 @@ DayViewLayout DayViewLayout::compute(const QRect& area, const QList<QDate>& days
             clusterBottom = qMax(clusterBottom, p.y2);
         }
         const int usable = qMax(4, c.width - 10);
+        L.timedItems.reserve(L.timedItems.size() + pieces.size());
         for (const Piece& p : pieces) {
             const int lanes = clusterLanes[p.cluster];
             const int x1 = c.x + 2 + usable * p.lane / lanes;
             const int x2 = c.x + 2 + usable * (p.lane + 1) / lanes;
+            const EventPtr& e = *p.e;
             ItemBox box;
-            box.event = p.e;
+            box.event = e;
             box.column = ci;
             box.rect = QRect(x1, p.y1, qMax(3, x2 - x1 - 1), p.y2 - p.y1 - 1);
-            box.continuesBefore = p.e->startTime().date() < c.date;
-            box.continuesAfter = p.e->endTime().isValid() && wallSecs(p.e->endTime()) > wallSecs(c.date.addDays(1));
-            L.timedItems << box;
+            box.continuesBefore = e->startTime().date() < c.date;
+            box.continuesAfter = e->endTime().isValid() && wallSecs(e->endTime()) > wallSecs(c.date.addDays(1));
+            L.timedItems << std::move(box);
         }
     }
 
