@@ -6,6 +6,7 @@
 #include "platform/calendarcontrol/MemoryProvider.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include <QDebug>
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -543,10 +544,12 @@ bool DataProvider::follow(int id, Earlier earlier) {
     std::optional<QPair<QDate, QDate>> was;
     if (const auto it = m_readSpans.constFind(id); it != m_readSpans.cend()) was = *it;
     const bool earlierKnown = earlier != Earlier::Ordinary || was.has_value();
-    for (auto it = m_dayCache.begin(); it != m_dayCache.end(); ++it) {
-        EventList& day = it.value();
-        day.removeIf([id](const EventPtr& e) { return e->id() == id; });
-    }
+    // A new event has a number no kept day holds: the days of thousands are not walked for it.
+    if (earlier != Earlier::New)
+        for (auto it = m_dayCache.begin(); it != m_dayCache.end(); ++it) {
+            EventList& day = it.value();
+            day.removeIf([id](const EventPtr& e) { return e->id() == id; });
+        }
     m_readSpans.remove(id);
     QDate from, to;
     if (now) {
@@ -568,8 +571,9 @@ bool DataProvider::follow(int id, Earlier earlier) {
                     known = false;
                     break;
                 }
-                bool busy = false;
-                for (const EventPtr& e : *kept) busy = busy || e->recurrenceState() == RecurrenceNotRecurring;
+                const bool busy = std::any_of(kept->cbegin(), kept->cend(), [](const EventPtr& e) {
+                    return e->recurrenceState() == RecurrenceNotRecurring;
+                });
                 if (busy) days.insert(d);
                 else days.remove(d);
             }
