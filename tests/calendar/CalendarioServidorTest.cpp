@@ -373,4 +373,23 @@ TEST_F(CalendarioServidor, AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromThe
     }
 }
 
+// The suite's server keeps no change mark: a refresh reads the days again (what another workstation
+// stored shows), and nothing asks the server for the embedded file's mark.
+TEST_F(CalendarioServidor, ARefreshOnTheServerReadsTheDaysAgain) {
+    ASSERT_TRUE(control->addEvent(evento(QStringLiteral("Visita a Delta"), dt(2026, 12, 15, 9, 0))));
+    const auto asuntos = [&] {
+        QStringList l;
+        for (const EventPtr& r : control->retrieveDayEvents(QDate(2026, 12, 15))) l << r->subject();
+        l.sort();
+        return l;
+    };
+    EXPECT_EQ(asuntos(), QStringList{QStringLiteral("Visita a Delta")});
+    otroPuesto(QStringLiteral("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) "
+                              "VALUES ('Visita de otro puesto', '15/12/2026 16:00:00', '15/12/2026 17:00:00', 'EMPRESA')"));
+    EXPECT_FALSE(control->refresh());
+    EXPECT_EQ(asuntos(), (QStringList{QStringLiteral("Visita a Delta"), QStringLiteral("Visita de otro puesto")}));
+    EXPECT_FALSE(peer.log().contains(QStringLiteral("CalendarChanges"))) << peer.log().right(2000).toStdString();
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
 } // namespace calendarioservidor
