@@ -673,3 +673,87 @@ TEST_F(AgendaOperadorTest, ARefreshKeepsWhatItReadUntilTheCalendarChanges) {
     ocioso();
     EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
 }
+
+// Entries written in the group agenda's day view (typed in place, "Eliminar", one moved to another
+// day and back, one made all-day): after each, the day view shows what a load of the day would
+// build, in its order, and the day was not built again for the one entry (the series' occurrence on
+// it is the same object).
+TEST_F(AgendaOperadorTest, AWriteOnTheDayShowsWhatALoadWouldBuild) {
+    abre();
+    agendaGrupal();
+    const QDate lunes(2026, 3, 9); // the demo's weekly group series meets on Mondays
+    vista->Toolbar4->ButtonClick(1);
+    cal->activeView().showDay(lunes);
+    const auto ocioso = [] {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    };
+    ocioso();
+    const auto texto = [&](const EventList& l) {
+        QStringList t;
+        for (const EventPtr& e : l)
+            t << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(e->id())
+                     .arg(e->recurrenceState())
+                     .arg(e->subject(), e->startTime().toString(Qt::ISODate), e->endTime().toString(Qt::ISODate));
+        return t.join(u'\n').toStdString();
+    };
+    const auto comoCarga = [&] {
+        CalendarModel m;
+        m.load(cal->model().days(), cal->resources(), [](const QDate&, EventList& l) {
+            for (const EventPtr& e : l) e->customIcons().removeAll();
+        });
+        EXPECT_EQ(texto(cal->model().events(0, lunes)), texto(m.events(0, lunes)));
+        EXPECT_EQ(texto(cal->model().items(0)), texto(m.items(0)));
+    };
+    const auto ocurrencia = [&]() -> const CalendarEvent* {
+        for (const EventPtr& e : cal->model().events(0, lunes))
+            if (e->subject() == kSemanal) return e.get();
+        return nullptr;
+    };
+    const CalendarEvent* serie = ocurrencia();
+    ASSERT_TRUE(serie) << "the weekly series meets that Monday";
+    comoCarga();
+
+    cal->activeView().setSelection(QDateTime(lunes, QTime(15, 0)), QDateTime(lunes, QTime(15, 30)), false);
+    ASSERT_TRUE(escribe(QStringLiteral("Escrita en el día")));
+    ocioso();
+    EventPtr escrita;
+    for (const EventPtr& e : cal->model().events(0, lunes))
+        if (e->subject() == QStringLiteral("Escrita en el día")) escrita = e;
+    ASSERT_TRUE(escrita);
+    EXPECT_EQ(ocurrencia(), serie) << "the day was built again for one entry";
+    comoCarga();
+
+    // Moved to the next day and back, then made all-day, each through the provider as the editor's Ok does.
+    for (const auto& cambio : std::vector<std::function<void(CalendarEvent&)>>{
+             [](CalendarEvent& e) {
+                 e.setStartTime(e.startTime().addDays(1));
+                 e.setEndTime(e.endTime().addDays(1));
+             },
+             [](CalendarEvent& e) {
+                 e.setStartTime(e.startTime().addDays(-1));
+                 e.setEndTime(e.endTime().addDays(-1));
+             },
+             [](CalendarEvent& e) { e.setAllDayEvent(true); }}) {
+        EventPtr copia = cal->dataProvider()->getEvent(escrita->id());
+        ASSERT_TRUE(copia);
+        cambio(*copia);
+        ASSERT_TRUE(cal->dataProvider()->changeEvent(copia));
+        ocioso();
+        EXPECT_EQ(ocurrencia(), serie);
+        comoCarga();
+    }
+
+    vista->EventoContexto = cal->model().events(0, lunes).isEmpty() ? nullptr : [&] {
+        for (const EventPtr& e : cal->model().events(0, lunes))
+            if (e->id() == escrita->id()) return e;
+        return EventPtr();
+    }();
+    ASSERT_TRUE(vista->EventoContexto);
+    vista->mnuDeleteEvent_Click();
+    vista->EventoContexto = nullptr;
+    ocioso();
+    EXPECT_EQ(ocurrencia(), serie);
+    EXPECT_FALSE(texto(cal->model().items(0)).find("Escrita en el día") != std::string::npos);
+    comoCarga();
+}

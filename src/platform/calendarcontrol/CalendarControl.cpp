@@ -159,7 +159,8 @@ int CalendarControl::scheduleOfResource(int resource) const {
 
 void CalendarControl::loadModel() {
     const bool dayLike = m_viewType == DayView || m_viewType == WorkWeekView;
-    m_model.load(m_days, effectiveResources(!dayLike), [this](const QDate& d, EventList& l) { emit prePopulateDay(d, &l); });
+    m_modelViews = effectiveResources(!dayLike);
+    m_model.load(m_days, m_modelViews, [this](const QDate& d, EventList& l) { emit prePopulateDay(d, &l); });
     m_modelLoaded = true;
 }
 
@@ -169,12 +170,24 @@ void CalendarControl::populate() {
     // keeps, the views are built from those days: a day of thousands of entries is not read again
     // for the one written. Otherwise the shown days are read again, unless the store says nothing
     // changed since they were read.
-    if (!m_data->takeFollowed()) {
+    const bool followed = m_data->takeFollowed();
+    const QList<DataProvider::FollowedWrite> writes = m_data->takeFollowedWrites();
+    if (!followed) {
         m_data->refresh();
         for (const ResourceView& r : m_resources)
             if (r.provider && r.provider != m_data) r.provider->refresh();
     }
-    loadModel();
+    // One ordinary entry written on a day of thousands: the model takes it in place of the one it
+    // had, when it was built for these days and views from this provider alone.
+    const bool dayLike = m_viewType == DayView || m_viewType == WorkWeekView;
+    const QList<ResourceView> views = effectiveResources(!dayLike);
+    bool soloProveedor = true;
+    for (const ResourceView& r : views) soloProveedor = soloProveedor && r.provider == m_data;
+    const bool enSuLugar = followed && writes.size() == 1 && m_modelLoaded && soloProveedor &&
+                           m_model.days() == m_days && m_modelViews == views &&
+                           m_model.replaceItem(writes.first().id, writes.first().now, views,
+                                               [this](const QDate& d, EventList& l) { emit prePopulateDay(d, &l); });
+    if (!enSuLugar) loadModel();
     // Keep the selected items that are still there (new objects after the read).
     EventList still;
     for (const EventPtr& s : m_selected)

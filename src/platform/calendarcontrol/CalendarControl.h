@@ -327,6 +327,7 @@ private:
     RemindersManager* m_reminders;
     CalendarOptions m_options;
     CalendarModel m_model;
+    QList<ResourceView> m_modelViews; // the resource views the model was loaded for
     ActiveView m_activeView{this};
     QList<ResourceView> m_resources;
     int m_viewType = DayView;

@@ -21,7 +21,68 @@ bool CalendarModel::touchesDay(const CalendarEvent& e, const QDate& day) {
 void CalendarModel::clear() {
     m_days.clear();
     m_byDay.clear();
+    m_beforeHook.clear();
     m_items.clear();
+}
+
+namespace {
+
+// The order of a day's items in the views: long items first, then by start, the longer first.
+struct Orden {
+    qint64 start, end;
+    bool isLong;
+    static Orden of(const CalendarEvent& e) {
+        return {wallSecs(e.startTime()), wallSecs(e.endTime()), CalendarModel::isLongItem(e)};
+    }
+    bool operator<(const Orden& y) const {
+        if (isLong != y.isLong) return isLong;
+        if (start != y.start) return start < y.start;
+        return end > y.end;
+    }
+};
+
+// Whether load() places the item on the day: its wall-clock span touches the day (an item without
+// length, its start).
+bool placedOn(const CalendarEvent& e, const QDate& day) {
+    const QDateTime& start = e.startTime();
+    const QDateTime& finish = e.endTime();
+    if (!start.isValid()) return false;
+    const qint64 s = wallSecs(start), t = wallSecs(finish), f = wallSecs(day), to = f + 86400;
+    const bool endValid = finish.isValid();
+    if (day < start.date() || day > (endValid ? finish.date() : start.date())) return false;
+    return (!endValid || t <= s) ? (s >= f && s < to) : (s < to && t > f);
+}
+
+} // namespace
+
+bool CalendarModel::replaceItem(int id, const EventPtr& now, const QList<ResourceView>& resources,
+                                const PrePopulate& prePopulate) {
+    if (id == 0 || m_days.size() != 1 || resources.size() != m_items.size() || m_beforeHook.size() != m_items.size())
+        return false;
+    if (now && (now->id() != id || now->recurrenceState() != RecurrenceNotRecurring)) return false;
+    const QDate day = m_days.first();
+    const auto same = [id](const EventPtr& e) { return e->recurrenceState() == RecurrenceNotRecurring && e->id() == id; };
+    // The provider keeps the event on the days of its stored span, by date (as its reads give it).
+    const bool kept = now && now->startTime().date() <= day && day <= now->endTime().date();
+    for (int r = 0; r < resources.size(); ++r) {
+        const bool shows = kept && resources[r].showsSchedule(now->scheduleId());
+        EventList& items = m_items[r];
+        items.removeIf(same);
+        // Last, as the kept day lists it after the write, and so the last a load would take.
+        if (shows) items << now;
+        EventList& raw = m_beforeHook[r][day];
+        raw.removeIf(same);
+        if (shows && placedOn(*now, day)) {
+            const Orden key = Orden::of(*now);
+            const auto at = std::upper_bound(raw.begin(), raw.end(), key,
+                                             [](const Orden& k, const EventPtr& e) { return k < Orden::of(*e); });
+            raw.insert(at, now);
+        }
+        EventList l = raw;
+        if (prePopulate) prePopulate(day, l);
+        m_byDay[r][day] = l;
+    }
+    return true;
 }
 
 void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& resources, const PrePopulate& prePopulate) {
@@ -41,6 +102,7 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
     for (const QDate& d : days) shown[size_t(first.daysTo(d))] = 1;
 
     m_byDay.resize(resources.size());
+    m_beforeHook.resize(resources.size());
     m_items.resize(resources.size());
     for (int r = 0; r < resources.size(); ++r) {
         const ResourceView& res = resources[r];
@@ -136,11 +198,11 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
             out.reserve(qsizetype(l.size()));
             for (int i : l) out << items[i];
         }
-        if (prePopulate)
-            for (const QDate& d : days) {
-                EventList& l = byDay[d];
-                prePopulate(d, l);
-            }
+        for (const QDate& d : days) {
+            EventList& l = byDay[d];
+            m_beforeHook[r][d] = l;
+            if (prePopulate) prePopulate(d, l);
+        }
     }
 }
 

@@ -20,6 +20,9 @@ struct ResourceView {
     DataProvider* provider = nullptr;
     QList<int> scheduleIds;
     bool showsSchedule(int scheduleId) const { return scheduleIds.isEmpty() || scheduleIds.contains(scheduleId); }
+    bool operator==(const ResourceView& o) const {
+        return name == o.name && provider == o.provider && scheduleIds == o.scheduleIds;
+    }
 };
 
 class CalendarModel {
@@ -28,6 +31,12 @@ public:
 
     // Reads the days for every resource. `prePopulate` sees each day's list before the views do.
     void load(const QList<QDate>& days, const QList<ResourceView>& resources, const PrePopulate& prePopulate = {});
+    // After a write of one ordinary event that its provider followed into the days it keeps: the
+    // items of that id give way to `now` (null: none), placed as load() places it, and each day's
+    // list goes through `prePopulate` again from what load() had before it, so the model is the one
+    // a load would build, without going over a day of thousands of items. Only for a single shown
+    // day; false, changing nothing, when it does not apply (the caller loads).
+    bool replaceItem(int id, const EventPtr& now, const QList<ResourceView>& resources, const PrePopulate& prePopulate = {});
     void clear();
 
     const QList<QDate>& days() const { return m_days; }
@@ -45,6 +54,7 @@ public:
 private:
     QList<QDate> m_days;
     QVector<QHash<QDate, EventList>> m_byDay;
+    QVector<QHash<QDate, EventList>> m_beforeHook; // each day's list as placed, before prePopulate
     QVector<EventList> m_items;
     EventList m_empty;
 };

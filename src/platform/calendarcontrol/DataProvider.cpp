@@ -162,6 +162,8 @@ void DataProvider::invalidate() {
     m_patternCache.clear();
     m_readSpans.clear();
     m_followed = false;
+    m_followedWrites.clear();
+    m_followedSeries = false;
     m_markTaken = false;
     m_mark.clear();
 }
@@ -191,6 +193,14 @@ bool DataProvider::takeFollowed() {
     const bool f = m_followed;
     m_followed = false;
     return f;
+}
+
+QList<DataProvider::FollowedWrite> DataProvider::takeFollowedWrites() {
+    QList<FollowedWrite> out;
+    if (!m_followedSeries) out.swap(m_followedWrites);
+    m_followedWrites.clear();
+    m_followedSeries = false;
+    return out;
 }
 
 void DataProvider::noteRead(const EventPtr& raw, const EventPtr& adopted) {
@@ -592,6 +602,8 @@ bool DataProvider::follow(int id, Earlier earlier) {
         }
         ++it;
     }
+    if (master || earlier == Earlier::Master) m_followedSeries = true;
+    else m_followedWrites << FollowedWrite{id, now};
     return true;
 }
 

@@ -104,6 +104,14 @@ public:
     // (and they were not dropped since): the populate that comes with the write builds on them
     // instead of reading again.
     bool takeFollowed();
+    // The writes followed into the kept days since the last call, each as the ordinary event's id
+    // and what the kept days hold of it now (null: nothing, it was deleted or left what is read);
+    // empty when a series was among them (its occurrences change) or what was kept was dropped since.
+    struct FollowedWrite {
+        int id = 0;
+        EventPtr now;
+    };
+    QList<FollowedWrite> takeFollowedWrites();
     // The count of notices published (base::Avisos::Publicados) before and after the last write the
     // provider followed: a notice in between is that write's own (an order moved with its entry).
     QPair<quint64, quint64> ownWriteNotices() const { return m_ownNotices; }
@@ -189,6 +197,8 @@ private:
     // The stored span (first and last date) of each ordinary event in the day cache, as read.
     QHash<int, QPair<QDate, QDate>> m_readSpans;
     bool m_followed = false;
+    QList<FollowedWrite> m_followedWrites;
+    bool m_followedSeries = false;
     bool m_markTaken = false;
     QString m_mark; // the change mark the cached answers hold to (empty: none)
     std::optional<Parked> m_parked;
