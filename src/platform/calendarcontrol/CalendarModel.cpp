@@ -41,18 +41,6 @@ struct Orden {
     }
 };
 
-// Whether load() places the item on the day: its wall-clock span touches the day (an item without
-// length, its start).
-bool placedOn(const CalendarEvent& e, const QDate& day) {
-    const QDateTime& start = e.startTime();
-    const QDateTime& finish = e.endTime();
-    if (!start.isValid()) return false;
-    const qint64 s = wallSecs(start), t = wallSecs(finish), f = wallSecs(day), to = f + 86400;
-    const bool endValid = finish.isValid();
-    if (day < start.date() || day > (endValid ? finish.date() : start.date())) return false;
-    return (!endValid || t <= s) ? (s >= f && s < to) : (s < to && t > f);
-}
-
 } // namespace
 
 bool CalendarModel::replaceItem(int id, const EventPtr& now, const QList<ResourceView>& resources,
@@ -72,7 +60,7 @@ bool CalendarModel::replaceItem(int id, const EventPtr& now, const QList<Resourc
         if (shows) items << now;
         EventList& raw = m_beforeHook[r][day];
         raw.removeIf(same);
-        if (shows && placedOn(*now, day)) {
+        if (shows && touchesDay(*now, day)) {
             const Orden key = Orden::of(*now);
             const auto at = std::upper_bound(raw.begin(), raw.end(), key,
                                              [](const Orden& k, const EventPtr& e) { return k < Orden::of(*e); });
@@ -156,11 +144,7 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
         }
         // Each item goes to the shown days its span touches, in the order of the views: long items
         // first, then by start, the longer first. The times are worked out once per item.
-        struct Entry {
-            qint64 start, end;
-            bool isLong;
-        };
-        std::vector<Entry> entries;
+        std::vector<Orden> entries;
         entries.reserve(size_t(items.size()));
         std::vector<std::vector<int>> placed(static_cast<size_t>(span));
         const qint64 firstSecs = wallSecs(first);
@@ -187,13 +171,7 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
         for (qint64 k = 0; k < span; ++k) {
             std::vector<int>& l = placed[size_t(k)];
             if (l.empty()) continue;
-            std::stable_sort(l.begin(), l.end(), [&](int a, int b) {
-                const Entry& x = entries[size_t(a)];
-                const Entry& y = entries[size_t(b)];
-                if (x.isLong != y.isLong) return x.isLong;
-                if (x.start != y.start) return x.start < y.start;
-                return x.end > y.end;
-            });
+            std::stable_sort(l.begin(), l.end(), [&](int a, int b) { return entries[size_t(a)] < entries[size_t(b)]; });
             EventList& out = byDay[first.addDays(k)];
             out.reserve(qsizetype(l.size()));
             for (int i : l) out << items[i];
