@@ -610,12 +610,18 @@ TEST_F(AgendaOperadorTest, ARefreshKeepsWhatItReadUntilTheCalendarChanges) {
     ASSERT_FALSE(pantalla().isEmpty());
     EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
     const Instantanea antes = foto();
+    // The model's list of the day's entries as built: held here, a list built again cannot take
+    // its place in memory, so the same list after a press means the model was not built again.
+    const auto construido = [&] { return cal->model().items(0); };
+    EventList hecho = construido();
 
-    // Nothing changed: pressed again, the button reads no day, and the view shows the same.
+    // Nothing changed: pressed again, the button reads no day, and the view shows the same, from
+    // the model as it was built.
     lecturasDias = 0;
     vista->Command1->click();
     ocioso();
     EXPECT_EQ(lecturasDias, 0);
+    EXPECT_EQ(construido().constData(), hecho.constData()) << "nothing changed: the model is not built again";
     EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
     EXPECT_TRUE(antes.cambiosHasta(foto()).ninguno()) << "a refresh writes nothing";
 
@@ -630,6 +636,7 @@ TEST_F(AgendaOperadorTest, ARefreshKeepsWhatItReadUntilTheCalendarChanges) {
     vista->Command1->click();
     ocioso();
     EXPECT_GT(lecturasDias, 0);
+    EXPECT_NE(construido().constData(), hecho.constData());
     EXPECT_TRUE(pantalla().join('\n').contains(QStringLiteral("Visita de otro puesto")));
     EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
     otroPuesto(QStringLiteral("UPDATE CalendarEvents SET Subject = 'Retitulada en otro puesto' WHERE EventID = ?"), {id});
@@ -642,14 +649,17 @@ TEST_F(AgendaOperadorTest, ARefreshKeepsWhatItReadUntilTheCalendarChanges) {
     // that did (another workstation deleted the entry, then the notice came): the day is read again.
     lecturasDias = 0;
     const int lecturas1 = vista->Lecturas();
+    hecho = construido();
     base::Avisos::Publica(data::cambio::Orden, QStringLiteral("000100000001"));
     ocioso();
     EXPECT_EQ(vista->Lecturas(), lecturas1 + 1);
     EXPECT_EQ(lecturasDias, 0);
+    EXPECT_EQ(construido().constData(), hecho.constData());
     otroPuesto(QStringLiteral("DELETE FROM CalendarEvents WHERE EventID = ?"), {id});
     base::Avisos::Publica(data::cambio::Orden, QStringLiteral("000100000001"));
     ocioso();
     EXPECT_GT(lecturasDias, 0);
+    EXPECT_NE(construido().constData(), hecho.constData());
     EXPECT_FALSE(pantalla().join('\n').contains(QStringLiteral("Retitulada en otro puesto")));
     EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
 

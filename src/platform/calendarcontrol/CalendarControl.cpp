@@ -161,7 +161,15 @@ void CalendarControl::loadModel() {
     const bool dayLike = m_viewType == DayView || m_viewType == WorkWeekView;
     m_modelViews = effectiveResources(!dayLike);
     m_model.load(m_days, m_modelViews, [this](const QDate& d, EventList& l) { emit prePopulateDay(d, &l); });
+    m_modelGenerations = generationsOf(m_modelViews);
     m_modelLoaded = true;
+}
+
+QList<quint64> CalendarControl::generationsOf(const QList<ResourceView>& views) {
+    QList<quint64> out;
+    out.reserve(views.size());
+    for (const ResourceView& r : views) out << (r.provider ? r.provider->generation() : 0);
+    return out;
 }
 
 void CalendarControl::populate() {
@@ -183,11 +191,15 @@ void CalendarControl::populate() {
     const QList<ResourceView> views = effectiveResources(!dayLike);
     bool soloProveedor = true;
     for (const ResourceView& r : views) soloProveedor = soloProveedor && r.provider == m_data;
-    const bool enSuLugar = followed && writes.size() == 1 && m_modelLoaded && soloProveedor &&
-                           m_model.days() == m_days && m_modelViews == views &&
+    const bool mismosDias = m_modelLoaded && m_model.days() == m_days && m_modelViews == views;
+    const bool enSuLugar = followed && writes.size() == 1 && mismosDias && soloProveedor &&
                            m_model.replaceItem(writes.first().id, writes.first().now, views,
                                                [this](const QDate& d, EventList& l) { emit prePopulateDay(d, &l); });
-    if (!enSuLugar) loadModel();
+    if (enSuLugar) m_modelGenerations = generationsOf(views);
+    // A refresh that found nothing changed (every provider kept the answers the model was built
+    // from) leaves the model as it is: a day of thousands of entries is not built again for it.
+    const bool intacto = !followed && mismosDias && generationsOf(views) == m_modelGenerations;
+    if (!enSuLugar && !intacto) loadModel();
     // Keep the selected items that are still there (new objects after the read).
     EventList still;
     for (const EventPtr& s : m_selected)

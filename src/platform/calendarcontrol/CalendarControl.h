@@ -273,6 +273,7 @@ private:
     QDate monthFirstShown(const QDate& anchor) const;
     QDate weekStart(const QDate& d) const;
     void loadModel();
+    static QList<quint64> generationsOf(const QList<ResourceView>& views);
     void relayout();
     QRect viewArea() const;
     QRect captionRect() const;
@@ -328,6 +329,7 @@ private:
     CalendarOptions m_options;
     CalendarModel m_model;
     QList<ResourceView> m_modelViews; // the resource views the model was loaded for
+    QList<quint64> m_modelGenerations; // and their providers' generations then
     ActiveView m_activeView{this};
     QList<ResourceView> m_resources;
     int m_viewType = DayView;

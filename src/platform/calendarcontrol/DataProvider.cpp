@@ -119,6 +119,7 @@ bool DataProvider::open() {
             m_busyCache = std::move(kept.busy);
             m_patternCache = std::move(kept.patterns);
             m_readSpans = std::move(kept.spans);
+            m_generation = kept.generation;
             m_mark = kept.mark;
             m_markTaken = true;
         }
@@ -148,7 +149,7 @@ void DataProvider::close() {
 void DataProvider::park() {
     if (!m_mark.isEmpty() && (!m_dayCache.isEmpty() || !m_busyCache.isEmpty()))
         m_parked = Parked{m_connection, m_mark, std::move(m_dayCache), std::move(m_busyCache), std::move(m_patternCache),
-                          std::move(m_readSpans)};
+                          std::move(m_readSpans), m_generation};
     invalidate();
 }
 
@@ -156,7 +157,15 @@ EventPtr DataProvider::createNewEvent(int id) const { return CalendarEvent::crea
 
 PatternPtr DataProvider::createNewPattern(int id) const { return RecurrencePattern::create(id); }
 
+void DataProvider::newGeneration() {
+    // One count for every provider: a value is never given twice, so a parked generation taken
+    // back names the very answers it was given to.
+    static quint64 s_generations = 0;
+    m_generation = ++s_generations;
+}
+
 void DataProvider::invalidate() {
+    newGeneration();
     m_dayCache.clear();
     m_busyCache.clear();
     m_patternCache.clear();
@@ -534,6 +543,7 @@ bool DataProvider::changedFollowing(bool ok, int id, Earlier earlier) {
 // are kept; a page whose day is not kept, or an ordinary event whose earlier span is not known, is
 // read again. Anything this cannot tell drops what is kept.
 bool DataProvider::follow(int id, Earlier earlier) {
+    newGeneration();
     CustomProvider* t = target();
     if (!t || id == 0) return false;
     EventList raw;

@@ -100,6 +100,11 @@ public:
     // changeMark) is the one it gave before they were read, and drops them otherwise. Answers
     // whether they were kept.
     bool refresh();
+    // Changes whenever an answer given from the cached answers could be another now (they were
+    // dropped, or a write was followed into them); the same value again when the answers parked at
+    // a closing are taken back. A reader that built something from the answers keeps it while this
+    // holds.
+    quint64 generation() const { return m_generation; }
     // Whether this provider's own write was followed into the cached answers since the last call
     // (and they were not dropped since): the populate that comes with the write builds on them
     // instead of reading again.
@@ -176,8 +181,10 @@ private:
         QHash<QPair<QDate, QDate>, std::pair<QSet<QDate>, EventList>> busy;
         QHash<int, PatternPtr> patterns;
         QHash<int, QPair<QDate, QDate>> spans;
+        quint64 generation = 0;
     };
     void park();
+    void newGeneration();
     void noteWritten(const EventPtr& event);
     friend class WriteNote;
 
@@ -202,6 +209,7 @@ private:
     bool m_markTaken = false;
     QString m_mark; // the change mark the cached answers hold to (empty: none)
     std::optional<Parked> m_parked;
+    quint64 m_generation = 0;
     int m_writeDepth = 0;
     quint64 m_noticesBefore = 0;
     QPair<quint64, quint64> m_ownNotices{1, 0};
