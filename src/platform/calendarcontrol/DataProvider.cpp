@@ -564,9 +564,12 @@ bool DataProvider::follow(int id, Earlier earlier) {
     std::optional<QPair<QDate, QDate>> was;
     if (const auto it = m_readSpans.constFind(id); it != m_readSpans.cend()) was = *it;
     const bool earlierKnown = earlier != Earlier::Ordinary || was.has_value();
-    // A new event has a number no kept day holds: the days of thousands are not walked for it.
+    // A new event has a number no kept day holds: the days of thousands are not walked for it. An
+    // ordinary event is kept only on the days of its span as read (none, when it was not read); a
+    // series' master may be on any.
     if (earlier != Earlier::New)
         for (auto it = m_dayCache.begin(); it != m_dayCache.end(); ++it) {
+            if (earlier == Earlier::Ordinary && (!was || it.key() < was->first || it.key() > was->second)) continue;
             EventList& day = it.value();
             day.removeIf([id](const EventPtr& e) { return e->id() == id; });
         }
