@@ -51,10 +51,18 @@ void ProveedorCalendario::OpenDB(const QString& strConnection) {
         if (dsn.trimmed().isEmpty())
             throw base::VbError(3706, QStringLiteral("No se indicó la base de datos del calendario."),
                                 QStringLiteral("OpenDB"));
-        m_cn->Open(TextoConexion(dsn), UsuarioConexion(), ClaveConexion());
-        // The calendar's statements wait for another workstation's lock as long as the program's
-        // own do, and its busy message says that limit.
-        m_cn->setCommandTimeout(data::sesion().gTimeOut);
+        const QString texto = TextoConexion(dsn);
+        if (ado::ConnectionPtr cn = ConexionCompartida(texto)) {
+            m_cn = std::move(cn);
+            m_compartida = true;
+        } else {
+            if (m_compartida) m_cn = std::make_shared<ado::Connection>();
+            m_compartida = false;
+            m_cn->Open(texto, UsuarioConexion(), ClaveConexion());
+            // The calendar's statements wait for another workstation's lock as long as the
+            // program's own do, and its busy message says that limit.
+            m_cn->setCommandTimeout(data::sesion().gTimeOut);
+        }
         m_abierto = true;
         m_textoAbierto = dsn;
     } catch (const base::VbError& e) {
@@ -66,6 +74,12 @@ void ProveedorCalendario::OpenDB(const QString& strConnection) {
 void ProveedorCalendario::CloseDB() {
     if (!m_abierto) return;
     m_abierto = false;
+    if (m_compartida) {
+        // The program's connection stays open for the program.
+        m_cn = std::make_shared<ado::Connection>();
+        m_compartida = false;
+        return;
+    }
     try {
         if (m_cn->State() == ado::adStateOpen) m_cn->Close();
     } catch (const base::VbError&) {
@@ -590,6 +604,21 @@ QString providerSQLServer::TextoConexion(const QString& dsn) const {
         !b.gConnString.isEmpty())
         return b.gConnString;
     return dsn;
+}
+
+ado::ConnectionPtr providerSQLServer::ConexionCompartida(const QString& texto) const {
+    // On the embedded engine the calendar writes through the program's own connection to the
+    // company file, which its reads already use. A second connection to the same file finds the
+    // file changed at its first statement after each write of the other, and the engine then drops
+    // every page that connection kept and maps the file anew: at a company's size, some
+    // milliseconds at every write, and the pages read again after it. A server keeps its pages
+    // itself, and the provider keeps its own session there.
+    const data::DB_Dll& b = data::gBaseDatos();
+    const ado::ConnectionPtr cn = b.Conexion();
+    if (!cn || cn->State() != ado::adStateOpen || cn->target().kind != ado::ConnectionTarget::Embedded ||
+        b.gConnString.isEmpty() || texto != b.gConnString)
+        return nullptr;
+    return cn;
 }
 
 ado::RecordsetPtr providerSQLServer::AbreLectura(const QString& sql, const QVariantList& params) {

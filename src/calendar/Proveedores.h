@@ -96,6 +96,9 @@ protected:
     virtual QString UsuarioConexion() const { return QString(); }
     virtual QString ClaveConexion() const { return QString(); }
     virtual QString TextoConexion(const QString& dsn) const { return dsn; }
+    // An open connection of the program's that the text names, to be used instead of a second
+    // one (none: the provider opens its own).
+    virtual ado::ConnectionPtr ConexionCompartida(const QString&) const { return nullptr; }
     virtual QString MensajeApertura(const QString& descripcion) const = 0;
     virtual int TipoDialecto() const = 0; // 4 or 5 for the upcoming statement
     virtual QString PrefijoDelete() const { return QStringLiteral("DELETE FROM "); }
@@ -121,6 +124,7 @@ protected:
     SQLDataHelper m_helper;
     calendarcontrol::DataProvider* m_pCalendar = nullptr;
     bool m_abierto = false;
+    bool m_compartida = false; // m_cn is the program's connection, not the provider's to close
     QString m_textoAbierto;
 
 private:
@@ -149,6 +153,7 @@ protected:
     QString UsuarioConexion() const override;
     QString ClaveConexion() const override;
     QString TextoConexion(const QString& dsn) const override;
+    ado::ConnectionPtr ConexionCompartida(const QString& texto) const override;
     QString MensajeApertura(const QString& d) const override { return QStringLiteral("Cannot open SQL Server DB: ") + d; }
     int TipoDialecto() const override { return 4; }
     QString FiltroVigente() const override { return FiltroAgenda; }

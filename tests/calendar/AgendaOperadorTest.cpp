@@ -684,6 +684,51 @@ TEST_F(AgendaOperadorTest, ARefreshKeepsWhatItReadUntilTheCalendarChanges) {
     EXPECT_EQ(pantalla().join(u'\n').toStdString(), tabla(QStringLiteral("QUORVEL")).join(u'\n').toStdString());
 }
 
+// On the embedded engine the calendar writes through the program's own connection to the company
+// file (a second connection would make the engine drop the pages each one keeps at every write of
+// the other). Its writes are committed as they are made, another workstation sees them, and
+// "Cambiar Agenda" and the page's closing leave the program's connection open.
+TEST_F(AgendaOperadorTest, TheCalendarWritesThroughTheProgramsConnectionAndLeavesItOpen) {
+    abre();
+    agendaGrupal();
+    const ado::ConnectionPtr programa = data::gBaseDatos().Conexion();
+    ASSERT_TRUE(vista->Pagina().Proveedor());
+    EXPECT_EQ(vista->Pagina().Proveedor()->Conexion().get(), programa.get());
+    const QDate dia(2026, 3, 10);
+    vista->Toolbar4->ButtonClick(1);
+    cal->activeView().showDay(dia);
+    cal->activeView().setSelection(QDateTime(dia, QTime(13, 0)), QDateTime(dia, QTime(13, 30)), false);
+    ASSERT_TRUE(escribe(QStringLiteral("Escrita por la conexión del programa")));
+    EXPECT_EQ(programa->TransactionLevel(), 0);
+    // Another workstation reads it at once: nothing was left inside an open transaction.
+    const auto otroLee = [&](const QString& asunto) {
+        const data::DB_Dll& b = data::gBaseDatos();
+        auto cn = std::make_shared<ado::Connection>();
+        cn->Open(b.gConnString, b.gUsuario, b.gUserPassWord);
+        const ado::RecordsetPtr rs =
+            cn->Execute(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE Subject = ?"), {asunto});
+        const int n = rs ? rs->value(0, 0).toInt() : -1;
+        cn->Close();
+        return n;
+    };
+    EXPECT_EQ(otroLee(QStringLiteral("Escrita por la conexión del programa")), 1);
+    for (int i = 0; i < 2; ++i) {
+        vista->Command1->click();
+        ASSERT_EQ(programa->State(), ado::adStateOpen);
+        EXPECT_EQ(vista->Pagina().Proveedor()->Conexion().get(), programa.get());
+    }
+    const EventPtr e = enModelo(QStringLiteral("Escrita por la conexión del programa"), dia);
+    ASSERT_TRUE(e);
+    vista->EventoContexto = e; // "Eliminar" on its pop-up menu
+    vista->mnuDeleteEvent_Click();
+    vista->EventoContexto = nullptr;
+    EXPECT_EQ(otroLee(QStringLiteral("Escrita por la conexión del programa")), 0);
+    w->Form_Unload();
+    w.reset();
+    EXPECT_EQ(programa->State(), ado::adStateOpen);
+    EXPECT_TRUE(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents")).toInt() > 0);
+}
+
 // Entries written in the group agenda's day view (typed in place, "Eliminar", one moved to another
 // day and back, one made all-day): after each, the day view shows what a load of the day would
 // build, in its order, and the day was not built again for the one entry (the series' occurrence on
