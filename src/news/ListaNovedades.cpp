@@ -235,8 +235,13 @@ Sentencia sentenciaPagina(const FiltroNovedades& f, int filas, const FilaNovedad
     // the date's way when the date is the next sorted column, else going up (the last terms). A key
     // and a date the same way are the index of both going up, walked forward or back; the other way
     // round, the index of the key going down.
+    // The detail over another column's order reads the whole group of its first detail and sorts it
+    // by the columns after it, whichever way the date comes in the index: it walks the index going up,
+    // backwards for the detail going down, which carries what that walk reads (schema script 328).
     const bool fechaDescendente = f.Orden.size() > 1 && f.Orden[1].Columna == 1 && f.Orden[1].Descendente;
-    const QString indice = indiceOrden(f.Orden[0].Columna, f.Orden[0].Descendente != fechaDescendente);
+    const bool grupoOrdenado = f.Orden.size() > 1 && f.Orden[1].Columna != 1;
+    const QString indice =
+        indiceOrden(f.Orden[0].Columna, !(grupoOrdenado && f.Orden[0].Columna == 5) && f.Orden[0].Descendente != fechaDescendente);
     Sentencia s;
     // One reading of the news: `conClave` says whether it reads the rows that keep their first key
     // (true), those without it (false), or all of them (no key kept for the first column).

@@ -599,7 +599,7 @@ TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
                                       : QStringLiteral("IX_MV_AGENDANOVEDADES_ORDEN_%1%2")
                                             .arg(nombres.at(c))
                                             .arg(c != 7 && descendente != fechaDescendente ? "_D" : "");
-        const qsizetype desde = plan.indexOf(QRegularExpression(QStringLiteral("SEARCH N USING INDEX %1 .*").arg(indice)));
+        const qsizetype desde = plan.indexOf(QRegularExpression(QStringLiteral("SEARCH N USING (COVERING )?INDEX %1 .*").arg(indice)));
         ASSERT_GE(desde, 0) << plan.join('\n').toStdString();
         for (qsizetype i = desde + 1;
              i < plan.size() && !plan[i].startsWith(QLatin1String("RIGHT")) && !plan[i].startsWith(QLatin1String("SCAN")); ++i)
@@ -650,7 +650,7 @@ TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
             const QString eleccion = q.mid(q.indexOf(QLatin1String("WHERE N.ID IN (")));
             EXPECT_FALSE(eleccion.contains(QLatin1String(" JOIN "), Qt::CaseInsensitive)) << q.toStdString();
             const QStringList plan = testsupport::planMotor(dbs->company(), {q, {}});
-            const qsizetype desde = plan.indexOf(QRegularExpression(QStringLiteral("SEARCH N USING INDEX %1(_D)? .*").arg(indice)));
+            const qsizetype desde = plan.indexOf(QRegularExpression(QStringLiteral("SEARCH N USING (COVERING )?INDEX %1(_D)? .*").arg(indice)));
             ASSERT_GE(desde, 0) << plan.join('\n').toStdString();
             for (qsizetype i = desde + 1;
                  i < plan.size() && !plan[i].startsWith(QLatin1String("RIGHT")) && !plan[i].startsWith(QLatin1String("SCAN")); ++i)
@@ -658,6 +658,32 @@ TEST_F(ListaPorPaginas, ASortedPageWalksTheIndexOfItsColumn) {
         }
         EXPECT_GE(recorridas, 1);
     }
+    // The detail over other columns' order, each way: the page reads the whole group of news that share
+    // the first detail to sort it by the columns after it. That walk reads the detail's index going up
+    // alone (it carries the other kept keys, what their computed fallbacks are made of and the filter's
+    // columns), not each row of the group from the table; so with the filter's account, task and
+    // priorities set.
+    for (const bool filtrada : {false, true})
+        for (const bool descendente : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("the detail %1 over the others%2")
+                             .arg(descendente ? "down" : "up", filtrada ? ", the filter narrowed" : "")
+                             .toStdString());
+            news::FiltroNovedades f = filtroDe(p);
+            if (filtrada) {
+                f.Cuenta = QStringLiteral("1120100001");
+                f.IdTarea = QStringLiteral("1");
+                f.Prioridades = {true, true, false, true};
+            }
+            f.Orden = {{5, descendente}, {4, false}, {3, true}, {2, false}, {1, true}, {0, false}, {8, true}, {7, false}, {6, true}};
+            ASSERT_TRUE(news::OrdenPorIndice(f.Orden));
+            cuenta([&] { news::ConsultaNovedades(f, kPagina); });
+            ASSERT_EQ(sentencias.size(), 1);
+            const QStringList plan = testsupport::planMotor(dbs->company(), {sentencias.front(), {}});
+            EXPECT_GE(plan.indexOf(QRegularExpression(
+                          QStringLiteral("SEARCH N USING COVERING INDEX IX_MV_AGENDANOVEDADES_ORDEN_DETALLE \\(.*"))),
+                      0)
+                << plan.join('\n').toStdString();
+        }
 }
 
 // The editor's saves while the list has read its first page: each notice reads again the one record
