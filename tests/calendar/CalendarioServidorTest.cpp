@@ -376,6 +376,9 @@ TEST_F(CalendarioServidor, AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromThe
 // The suite's server keeps no change mark: a refresh reads the days again (what another workstation
 // stored shows), and nothing asks the server for the embedded file's mark.
 TEST_F(CalendarioServidor, ARefreshOnTheServerReadsTheDaysAgain) {
+    // The server keeps its pages itself: the calendar keeps a session of its own there (on the
+    // embedded file it writes through the program's connection).
+    EXPECT_NE(proveedor->Conexion().get(), data::gBaseDatos().Conexion().get());
     ASSERT_TRUE(control->addEvent(evento(QStringLiteral("Visita a Delta"), dt(2026, 12, 15, 9, 0))));
     const auto asuntos = [&] {
         QStringList l;
