@@ -241,8 +241,7 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
     };
     for (const ReminderPtr& r : QList<ReminderPtr>(m_active))
         if (off.contains(r->m_key) || (judged(r) && !seen.contains(r->m_key) && appointmentGone(m_provider, r))) {
-            m_active.removeOne(r);
-            m_byKey.remove(r->m_key);
+            unlist(r);
             m_snoozedUntil.remove(r->m_key);
             m_dismissed.remove(r->m_key);
             gone = r;
@@ -262,8 +261,7 @@ void RemindersManager::snooze(const ReminderPtr& r, int minutes) {
     if (!r || !m_active.contains(r)) return;
     // A postponement of nothing would bring the reminder straight back at every check.
     minutes = qMax(1, minutes);
-    m_active.removeOne(r);
-    m_byKey.remove(r->m_key);
+    unlist(r);
     m_snoozedUntil.insert(r->m_key, base::Clock::workstationNow().addSecs(qint64(minutes) * 60));
     if (r->m_event && r->m_event->recurrenceState() == RecurrenceNotRecurring && r->m_event->id() != 0)
         m_snoozedIds.insert(r->m_key, r->m_event->id());
@@ -271,8 +269,7 @@ void RemindersManager::snooze(const ReminderPtr& r, int minutes) {
 }
 
 void RemindersManager::dismissQuietly(const ReminderPtr& r) {
-    m_active.removeOne(r);
-    m_byKey.remove(r->m_key);
+    unlist(r);
     m_dismissed.insert(r->m_key, r->m_due);
     m_snoozedUntil.remove(r->m_key);
     const EventPtr e = r->m_event;
@@ -313,6 +310,11 @@ void RemindersManager::dismissAll() {
     const QList<ReminderPtr> all = m_active;
     for (const ReminderPtr& r : all) dismissQuietly(r);
     emit reminders(RemindersDismissedAll, nullptr);
+}
+
+void RemindersManager::unlist(const ReminderPtr& r) {
+    m_active.removeOne(r);
+    m_byKey.remove(r->m_key);
 }
 
 ReminderPtr RemindersManager::find(Reminder* raw) const {

@@ -90,6 +90,8 @@ private:
     // and, of what was there before, only the appointments written.
     void look(const QDateTime& now, bool listed);
     ReminderPtr find(Reminder* raw) const;
+    // Takes the reminder out of the list and of its index by key.
+    void unlist(const ReminderPtr& r);
     DataProvider* m_provider;
     bool m_enabled = false;
     bool m_checkQueued = false;
