@@ -352,7 +352,7 @@ TEST_F(Actualizacion, UnArchivoMasNuevoNoSeAbreNiSeToca) {
     {
         sqlite3* db = schema::sqlite::open(ruta);
         schema::InstallCompany(db);
-        schema::sqlite::exec(db, "INSERT INTO SCHEMA_VERSION VALUES ('company/990_futuro.sql', 990, '2027-01-01')");
+        schema::sqlite::exec(db, "INSERT INTO SCHEMA_VERSION (Archivo, Version, Aplicado) VALUES ('company/990_futuro.sql', 990, '2027-01-01')");
         schema::sqlite::close(db);
     }
     const QByteArray antes = huella(ruta);
