@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <atomic>
 #include <cmath>
@@ -1346,27 +1347,24 @@ TEST_F(Actualizacion, ElLugarQuePideEsElQueTomaYConEsoAlcanza) {
 TEST_F(Actualizacion, UnaCarpetaTemporalSinLugarSeDiceComoTalYNoComoLaDeLaEmpresa) {
     testsupport::DiscoChico temporal(32 * 1024 * 1024);
     if (!temporal.listo()) GTEST_SKIP() << temporal.motivo().toStdString();
-    const QString original = demoHasta(datos.path(), 225);
+    const QString original = demoHasta(datos.path(), 225, 20000);
     const QString ruta = datos.filePath(QStringLiteral("TMP.db"));
+    // A process of its own, started with the folder in its environment: the engine reads it when it
+    // starts.
     const auto enUnProceso = [&](const QString& archivoMensaje) {
-        const std::vector<int> fin = testsupport::runInChildren(
-            1,
-            [&](int) {
-                ::setenv("SQLITE_TMPDIR", QFile::encodeName(temporal.carpeta()).constData(), 1);
-                std::ifstream statm("/proc/self/statm");
-                qint64 paginas = 0;
-                statm >> paginas;
-                rlimit l{};
-                l.rlim_cur = l.rlim_max = rlim_t(paginas * ::sysconf(_SC_PAGE_SIZE) + (qint64(1024) << 20));
-                ::setrlimit(RLIMIT_AS, &l);
-                const schema::Upgrade u = schema::UpgradeFile(ruta);
-                QFile m(archivoMensaje);
-                if (m.open(QIODevice::WriteOnly)) m.write(u.message.toUtf8());
-                return int(u.outcome);
-            },
-            120000);
+        QProcess hijo;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("SQLITE_TMPDIR"), temporal.carpeta());
+        entorno.insert(QStringLiteral("AGENDA_ACTUALIZA_ARCHIVO"), ruta);
+        entorno.insert(QStringLiteral("AGENDA_ACTUALIZA_MENSAJE"), archivoMensaje);
+        hijo.setProcessEnvironment(entorno);
+        hijo.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                   {QStringLiteral("--gtest_filter=ActualizacionEnOtroProceso.ActualizaElArchivoDado")});
+        EXPECT_TRUE(hijo.waitForFinished(300000));
         QFile m(archivoMensaje);
-        return std::make_pair(fin.empty() ? -1 : fin[0], m.open(QIODevice::ReadOnly) ? QString::fromUtf8(m.readAll()) : QString());
+        const QString leido = m.open(QIODevice::ReadOnly) ? QString::fromUtf8(m.readAll()) : QString();
+        return std::make_pair(leido.section(QLatin1Char('|'), 0, 0).isEmpty() ? -1 : leido.section(QLatin1Char('|'), 0, 0).toInt(),
+                              leido.section(QLatin1Char('|'), 1));
     };
     ASSERT_TRUE(QFile::copy(original, ruta));
     const QByteArray antes = huella(ruta);
@@ -1385,6 +1383,25 @@ TEST_F(Actualizacion, UnaCarpetaTemporalSinLugarSeDiceComoTalYNoComoLaDeLaEmpres
     temporal.dejaLibres(pide);
     const auto [luego, otro] = enUnProceso(datos.filePath(QStringLiteral("mensaje2")));
     EXPECT_EQ(luego, int(schema::Upgrade::Outcome::Upgraded)) << otro.toStdString();
+}
+
+// Not a test of its own: the upgrade of the file a test names, in a process that test started with
+// the environment it chose, under an address-space limit that has the engine sort on files. Its
+// outcome and message go to the file the test names.
+TEST(ActualizacionEnOtroProceso, ActualizaElArchivoDado) {
+    const QString ruta = qEnvironmentVariable("AGENDA_ACTUALIZA_ARCHIVO");
+    if (ruta.isEmpty()) GTEST_SKIP() << "run by a test that starts it";
+    schema::RegisterProcedures();
+    std::ifstream statm("/proc/self/statm");
+    qint64 paginas = 0;
+    statm >> paginas;
+    rlimit l{};
+    l.rlim_cur = l.rlim_max = rlim_t(paginas * ::sysconf(_SC_PAGE_SIZE) + (qint64(1024) << 20));
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &l), 0);
+    const schema::Upgrade u = schema::UpgradeFile(ruta);
+    QFile m(qEnvironmentVariable("AGENDA_ACTUALIZA_MENSAJE"));
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write(QByteArray::number(int(u.outcome)) + '|' + u.message.toUtf8());
 }
 
 // The memory limit of every control group above the process is read, in both versions of the
