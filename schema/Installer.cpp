@@ -6,13 +6,16 @@
 
 #include "platform/ado/sqlite/Extensions.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <mutex>
 #include <sqlite3.h>
 #include <vector>
 
@@ -241,11 +244,17 @@ QStringList install(sqlite3* db, Database which, const std::function<void(const 
                             QStringLiteral("schema"));
     EnsureExtensions(db);
     sqlite::exec(db, "CREATE TABLE IF NOT EXISTS SCHEMA_VERSION ("
-                     "Archivo VARCHAR(100) NOT NULL PRIMARY KEY, Version INT, Aplicado DATETIME)");
+                     "Archivo VARCHAR(100) NOT NULL PRIMARY KEY, Version INT, Aplicado DATETIME, Suma VARCHAR(64))");
     const QStringList done = AppliedScripts(db);
     QStringList pending;
     for (const QString& script : Scripts(which))
         if (!done.contains(script, Qt::CaseInsensitive)) pending << script;
+    // The record of a file of an earlier version gets the sum of each text applied from now on (an
+    // earlier program recorded names alone).
+    if (!pending.isEmpty() &&
+        sqlite::scalar(db, "SELECT COUNT(*) FROM pragma_table_info('SCHEMA_VERSION') WHERE name = 'Suma' COLLATE NOCASE")
+                .toInt() == 0)
+        sqlite::exec(db, "ALTER TABLE SCHEMA_VERSION ADD COLUMN Suma VARCHAR(64)");
     QStringList applied;
     // Inside a transaction the caller holds (an upgrade), a failed script fails the whole of it and
     // the caller rolls it all back: no savepoint is needed, and one would have the engine keep
@@ -269,8 +278,9 @@ QStringList install(sqlite3* db, Database which, const std::function<void(const 
             for (const QByteArray& statement : statements(sql))
                 if (!columnAlreadyThere(db, statement)) sqlite::exec(db, statement);
             sqlite::exec(
-                db, "INSERT INTO SCHEMA_VERSION (Archivo, Version, Aplicado) VALUES (?, ?, ?)",
-                {script, versionOf(script), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+                db, "INSERT INTO SCHEMA_VERSION (Archivo, Version, Aplicado, Suma) VALUES (?, ?, ?, ?)",
+                {script, versionOf(script), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 ScriptSum(script)});
             if (savepoint) sqlite::exec(db, "RELEASE schema_script");
         } catch (const base::VbError& e) {
             // Read before anything else runs on the handle: what the engine met is the disk's
@@ -299,6 +309,32 @@ QStringList Scripts(Database which) {
     static const QStringList company = runOrder(Database::Company);
     static const QStringList statistics = runOrder(Database::Statistics);
     return which == Database::Company ? company : statistics;
+}
+
+QString ScriptSum(const QString& script) {
+    static std::mutex mutex;
+    static QHash<QString, QString> sums;
+    std::lock_guard<std::mutex> l(mutex);
+    const QString key = script.toLower();
+    if (!sums.contains(key)) {
+        QFile f(QStringLiteral(":/schema/") + script);
+        sums.insert(key, f.open(QIODevice::ReadOnly)
+                             ? QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex())
+                             : QString());
+    }
+    return sums.value(key);
+}
+
+QHash<QString, QString> RecordedSums(sqlite3* db) {
+    QHash<QString, QString> out;
+    if (!sqlite::tableExists(db, QStringLiteral("SCHEMA_VERSION")) ||
+        sqlite::scalar(db, "SELECT COUNT(*) FROM pragma_table_info('SCHEMA_VERSION') WHERE name = 'Suma' COLLATE NOCASE")
+                .toInt() == 0)
+        return out;
+    for (const QVariantList& row :
+         sqlite::rows(db, "SELECT Archivo, Suma FROM SCHEMA_VERSION WHERE Suma IS NOT NULL AND Suma <> ''"))
+        out.insert(row.at(0).toString().toLower(), row.at(1).toString().toLower());
+    return out;
 }
 
 QStringList AppliedScripts(sqlite3* db) {

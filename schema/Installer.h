@@ -8,8 +8,11 @@
 //
 // The text columns are declared with the SQLCI collation, which the data layer registers on every
 // connection it opens; the installer registers it on a raw handle that lacks it.
+#include <QHash>
 #include <QStringList>
 #include <functional>
+#include <string>
+#include <utility>
 #include <mutex>
 
 struct sqlite3;
@@ -62,6 +65,12 @@ void RecountAccountBalances(sqlite3* db);
 
 // The scripts already applied to a database, in name order (empty for a database never installed).
 QStringList AppliedScripts(sqlite3* db);
+// The SHA-256 (in small hex digits) of the text of a script this program carries (empty for one it
+// does not), as SCHEMA_VERSION records it in its column Suma for every script applied.
+QString ScriptSum(const QString& script);
+// The sums a database recorded, by the script's name in small letters (scripts applied by an
+// earlier program, which recorded names alone, are not there).
+QHash<QString, QString> RecordedSums(sqlite3* db);
 
 // Brings an embedded database file made by an earlier version of the program up to date, before the
 // program opens it. The file's SCHEMA_VERSION says which database it is (company or statistics) and
@@ -128,6 +137,9 @@ struct Upgrade {
     int from = 0, to = 0; // the file's version and this program's (the numbers of their last scripts)
     QString message;      // why it cannot be opened (Newer, Failed), in Spanish
     QString unfinished;   // why the rewrite could not finish (InLog), in Spanish
+    // The room the upgrade held beside the file at its commit (its copy, the engine's log, the
+    // file's growth), and what it foresaw before it started (Upgraded, InLog).
+    qint64 roomTaken = 0, roomForeseen = 0;
     bool usable() const { return outcome != Outcome::Newer && outcome != Outcome::Failed; }
     // What the operator is told once when the file opens (Upgraded, InLog, Rewritten, NotRecorded);
     // else empty.
@@ -158,10 +170,33 @@ UpgradeMemory UpgradeMemoryFor(qint64 machine, qint64 addressLimit, qint64 addre
                                qint64 groupUsed);
 // The same for this process now.
 UpgradeMemory CurrentUpgradeMemory();
+// The control groups' memory limit on a process and what its group uses (-1 and 0: no limit), the
+// strictest of its own group's and of every group above it, in both versions of the control
+// groups: `mountinfo` and `cgroup` are the texts of its /proc/<pid>/mountinfo and /proc/<pid>/cgroup,
+// and `prefix` is put before every path read (empty: the system's own).
+std::pair<qint64, qint64> GroupMemoryFrom(const std::string& mountinfo, const std::string& cgroup,
+                                          const std::string& prefix);
 
-// What an upgrade of a file of `bytes` needs free beside it, at least, before it starts: its copy
-// and what the engine writes while upgrading it (its log, and the file's growth).
-qint64 UpgradeRoomNeeded(qint64 bytes);
+// What the scripts `scripts` take when they run on the file open on `db` (of `fileBytes`), from the
+// measure kept with each script (schema/lugar-de-los-scripts.txt: the bytes it wrote per row of the
+// largest table it touched, on a demo company) scaled by that table's rows in this file: what the
+// engine writes beside the file (its log and the file's growth; the copy is not counted), and the
+// most it keeps at once in its temporary folder when its sorts do not fit in memory. A script with
+// no measure counts as a rewrite of the whole file, and is named in `unmeasured`.
+struct ScriptsRoom {
+    qint64 beside = 0;
+    qint64 temporary = 0;
+    QList<qint64> each; // beside, script by script
+    QStringList unmeasured;
+};
+ScriptsRoom RoomOfScripts(sqlite3* db, const QStringList& scripts, qint64 fileBytes);
+// The folder where the engine keeps its temporary files, by the engine's own rules (the program's
+// setting, SQLITE_TMPDIR, TMPDIR, /var/tmp, /usr/tmp, /tmp, the current folder); empty when none.
+QString EngineTemporaryFolder();
+// Runs on the file at `path` the scripts it lacks, one transaction each, with the least memory an
+// upgrade gives the engine, and answers each one's measure as lugar-de-los-scripts.txt keeps it.
+// The file is changed: measure a copy.
+QString MeasureScriptsRoom(const QString& path, Database which);
 
 // UpgradeFile as the data layer asks for it before it opens a file: true when the file may be
 // opened, else false with the reason for the operator in `motivo`; `aviso` is what the operator is

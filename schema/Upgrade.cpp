@@ -20,6 +20,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -35,11 +38,6 @@
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcEsquema, "agenda.schema")
-
-namespace {
-// What the engine writes while upgrading a file, beyond its copy, as a share of the file's size.
-constexpr qint64 kRoomExtraPercent = 40;
-} // namespace
 
 namespace schema {
 
@@ -453,39 +451,102 @@ qint64 numberIn(const std::string& file) {
     return ec == std::errc() && end == word.data() + word.size() ? v : -1;
 }
 
-// The control group's memory limit on this process and what the group uses, the strictest of its
-// own and its parents' (-1: none).
+// The control groups' memory limit on this process and what the group holding it uses: the
+// strictest of its own group's and of every group above it (a slice limits the scopes inside it),
+// in either version of the control groups (-1: none). Where each hierarchy is mounted is read from
+// the system's table of mounts: a group's folder is its mount point and its path below the mount's
+// own root. The first version also says the limit of the groups above it that this process cannot
+// see (a container's) in its memory.stat.
 std::pair<qint64, qint64> groupMemory() {
-    std::ifstream in("/proc/self/cgroup");
-    std::string line;
-    qint64 limit = -1, used = -1;
-    while (std::getline(in, line)) {
-        if (line.rfind("0::", 0) == 0) { // the unified hierarchy
-            std::string dir = "/sys/fs/cgroup" + line.substr(3);
-            for (;;) {
-                const qint64 l = numberIn(dir + "/memory.max");
-                if (l >= 0 && (limit < 0 || l - std::max<qint64>(0, numberIn(dir + "/memory.current")) <
-                                                limit - std::max<qint64>(0, used))) {
-                    limit = l;
-                    used = numberIn(dir + "/memory.current");
-                }
-                if (dir == "/sys/fs/cgroup") break;
-                dir = dir.substr(0, dir.rfind('/'));
-            }
-        } else if (line.find(":memory:") != std::string::npos) {
-            const std::string dir = "/sys/fs/cgroup/memory" + line.substr(line.find(":memory:") + 8);
-            const qint64 l = numberIn(dir + "/memory.limit_in_bytes");
-            // The first version says "no limit" with a huge number.
-            if (l >= 0 && l < (qint64(1) << 60) && (limit < 0 || l < limit)) {
-                limit = l;
-                used = numberIn(dir + "/memory.usage_in_bytes");
-            }
-        }
-    }
-    return {limit, std::max<qint64>(0, used)};
+    const auto whole = [](const char* f) {
+        std::ifstream in(f);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    return GroupMemoryFrom(whole("/proc/self/mountinfo"), whole("/proc/self/cgroup"), std::string());
 }
 
 } // namespace
+
+std::pair<qint64, qint64> GroupMemoryFrom(const std::string& mountinfo, const std::string& cgroup,
+                                          const std::string& prefix) {
+    struct Mount {
+        std::string root, point;
+        bool unified = false, memory = false;
+    };
+    std::vector<Mount> mounts;
+    {
+        std::istringstream in(mountinfo);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::vector<std::string> w;
+            for (std::string x; words >> x;) w.push_back(x);
+            const auto dash = std::find(w.begin(), w.end(), std::string("-"));
+            if (w.size() < 5 || dash == w.end() || dash + 1 == w.end()) continue;
+            const std::string type = *(dash + 1);
+            const std::string options = dash + 3 < w.end() ? *(dash + 3) : std::string();
+            Mount m{w[3], w[4]};
+            m.unified = type == "cgroup2";
+            m.memory = type == "cgroup" && ("," + options + ",").find(",memory,") != std::string::npos;
+            if (m.unified || m.memory) mounts.push_back(m);
+        }
+    }
+    qint64 limit = -1, used = 0;
+    // A limit binds when what it still allows is the least.
+    const auto consider = [&](qint64 l, qint64 u) {
+        if (l < 0 || l >= (qint64(1) << 60)) return; // "max", or the first version's "no limit"
+        u = std::max<qint64>(0, u);
+        if (limit < 0 || l - u < limit - used) {
+            limit = l;
+            used = u;
+        }
+    };
+    std::istringstream in(cgroup);
+    std::string line;
+    while (std::getline(in, line)) {
+        // "id:controllers:path"
+        const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
+        if (b == std::string::npos) continue;
+        const std::string controllers = line.substr(a + 1, b - a - 1), path = line.substr(b + 1);
+        const bool unified = line.compare(0, a, "0") == 0 && controllers.empty();
+        const bool memory = ("," + controllers + ",").find(",memory,") != std::string::npos;
+        if (!unified && !memory) continue;
+        for (const Mount& m : mounts) {
+            if (m.unified != unified || (!unified && !m.memory)) continue;
+            // The group's path below the mount's own root (a mount of a part of the hierarchy).
+            std::string below = path;
+            if (m.root != "/") {
+                if (path.compare(0, m.root.size(), m.root) != 0) continue;
+                below = path.substr(m.root.size());
+            }
+            while (below.size() > 1 && below.back() == '/') below.pop_back();
+            if (below == "/") below.clear();
+            const std::string top = prefix + m.point;
+            std::string dir = top + below;
+            for (;;) {
+                if (unified) {
+                    consider(numberIn(dir + "/memory.max"), numberIn(dir + "/memory.current"));
+                } else {
+                    consider(numberIn(dir + "/memory.limit_in_bytes"), numberIn(dir + "/memory.usage_in_bytes"));
+                    // The groups above, as the kernel sums them up, seen or not.
+                    std::ifstream stat(dir + "/memory.stat");
+                    std::string key, value;
+                    while (stat >> key >> value)
+                        if (key == "hierarchical_memory_limit") {
+                            qint64 v = -1;
+                            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+                            if (ec == std::errc() && end == value.data() + value.size())
+                                consider(v, numberIn(dir + "/memory.usage_in_bytes"));
+                        }
+                }
+                if (dir.size() <= top.size()) break;
+                dir = dir.substr(0, dir.rfind('/'));
+                if (dir.size() < top.size()) break;
+            }
+        }
+    }
+    return {limit, used};
+}
 
 void SetRewriteWait(int milliseconds) { g_rewriteWait = std::max(0, milliseconds); }
 
@@ -517,13 +578,6 @@ UpgradeMemory CurrentUpgradeMemory() {
     }
     const auto [groupLimit, groupUsed] = groupMemory();
     return UpgradeMemoryFor(machine, addressLimit, addressUsed, groupLimit, groupUsed);
-}
-
-qint64 UpgradeRoomNeeded(qint64 bytes) {
-    // The copy is the file's size; the engine's log of the scripts and the file's growth come to
-    // about a third of it more (measured on demo companies of 1,500 to 1,000,000 tasks), and a little
-    // for the engine's own small files.
-    return bytes + bytes * kRoomExtraPercent / 100 + (qint64(4) << 20);
 }
 
 QString Upgrade::notice(const QString& path) const {
@@ -639,6 +693,25 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
                             .arg(name, s);
             return true;
         }
+        // A script the file recorded with another text than this program's: the file never got
+        // this program's text, or this program lacks a change the file has. Said, and not guessed.
+        const QHash<QString, QString> sums = RecordedSums(h.db);
+        QStringList differ;
+        for (const QString& s : applied) {
+            const QString recorded = sums.value(s.toLower());
+            if (!recorded.isEmpty() && contains(known, s) && recorded != ScriptSum(s)) differ << s;
+        }
+        if (!differ.isEmpty()) {
+            r.outcome = Upgrade::Outcome::Failed;
+            r.message = QStringLiteral("La base de datos %1 se hizo con un texto de %2 distinto del que lleva esta versión "
+                                       "del programa: %3 no sabe qué le falta a la base de datos ni qué tiene de más, y "
+                                       "no la abre ni la modifica. Úsela con el programa que la actualizó, y avise a "
+                                       "quien instala el programa en este equipo.")
+                            .arg(name, differ.join(QStringLiteral(", ")),
+                                 differ.size() == 1 ? QStringLiteral("con ese script distinto, este programa")
+                                                    : QStringLiteral("con esos scripts distintos, este programa"));
+            return true;
+        }
         missing.clear();
         for (const QString& s : known)
             if (!contains(applied, s)) missing << s;
@@ -664,7 +737,7 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
                                           "una versión nueva del programa en este momento; además, %2.%3 La base de "
                                           "datos quedó como estaba.")
                                .arg(name, notWritable, askFor));
-        if (readWell && r.outcome == Upgrade::Outcome::Newer) return r;
+        if (readWell && (r.outcome == Upgrade::Outcome::Newer || r.outcome == Upgrade::Outcome::Failed)) return r;
         if (readWell && r.outcome == Upgrade::Outcome::Upgraded && !askFor.isEmpty())
             return refused(QStringLiteral("No se pudo actualizar la base de datos %1 a esta versión del programa: %2. "
                                           "Ábrala primero un usuario que pueda escribirla, o pida permiso de escritura. "
@@ -815,9 +888,52 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     // attempt has given back what it took, so that freeing the difference is enough.
     const qint64 size = QFileInfo(path).size();
     const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-    const qint64 roomAtStart = freeRoom(path);
-    qint64 needed = UpgradeRoomNeeded(size);
+    // What the scripts to run take on this file, beside it and in the engine's temporary folder
+    // (where its sorts go when they are not made in memory). On one disk, the two add up.
+    ScriptsRoom scriptsRoom;
+    try {
+        scriptsRoom = RoomOfScripts(h.db, missing, size);
+    } catch (const base::VbError& e) {
+        return fail(sentence(e.Description()), false);
+    }
+    const QString temporaryFolder = EngineTemporaryFolder();
+    qint64 temporaryNeed = memory.sortsInMemory ? 0 : scriptsRoom.temporary;
+    bool temporaryApart = false;
+    if (temporaryNeed > 0) {
+        struct stat a {}, b {};
+        temporaryApart = temporaryFolder.isEmpty() ||
+                         (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &a) == 0 &&
+                          ::stat(QFile::encodeName(temporaryFolder).constData(), &b) == 0 && a.st_dev != b.st_dev);
+    }
+    // The copy, what the engine writes beside the file, and its small files (the mark, its index of
+    // the log).
+    qint64 needed = size + scriptsRoom.beside + (qint64(4) << 20) + (temporaryApart ? 0 : temporaryNeed);
+    const qint64 foreseen = needed;
+    took << QStringLiteral("lugar previsto: %1 junto a la base, %2 en la carpeta temporal %3%4")
+                .arg(needed)
+                .arg(temporaryNeed)
+                .arg(temporaryFolder,
+                     scriptsRoom.unmeasured.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" (sin medida: %1)").arg(scriptsRoom.unmeasured.join(QLatin1Char(' '))));
+    // Where that folder comes from, for whoever must give it room.
+    const auto whoNames = [](const QString& f) {
+        for (const char* variable : {"SQLITE_TMPDIR", "TMPDIR"}) {
+            const QByteArray v = qgetenv(variable);
+            if (!v.isEmpty() && QFileInfo(QFile::decodeName(v)).absoluteFilePath() == f)
+                return QStringLiteral("la indica la variable %1").arg(QLatin1String(variable));
+        }
+        return QStringLiteral("la del sistema, si no la indica la variable SQLITE_TMPDIR");
+    };
+    const auto temporaryRoom = [&] {
+        if (temporaryFolder.isEmpty()) return qint64(0);
+        struct statvfs v {};
+        return ::statvfs(QFile::encodeName(temporaryFolder).constData(), &v) == 0 ? qint64(v.f_bavail) * qint64(v.f_frsize)
+                                                                                  : qint64(-1);
+    };
     base::ArchivoSeguro copy(r.copy);
+    // Names each place that falls short (both, when neither does now: the disk filled meanwhile and
+    // was freed), so that freeing what it names is enough.
     const auto roomRefusal = [&](qint64 need, bool kept) {
         needed = std::max(needed, need);
         rollback(h.db);
@@ -826,11 +942,25 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         sqlite::close(h.db);
         h.db = nullptr;
         const qint64 room = freeRoom(path);
-        return fail(QStringLiteral("el disco está lleno: la actualización necesita %1 libres en %2 (una copia de ella "
-                                   "tal como está, de %3, y lo que el motor de la base de datos escribe al "
-                                   "actualizarla), y quedan %4 libres.")
-                        .arg(roomText(needed, Round::Up), folder, roomText(size),
-                             roomText(std::max<qint64>(room, 0), Round::Down)),
+        const qint64 temporary = temporaryApart ? temporaryRoom() : -1;
+        const bool besideShort = room >= 0 && room < needed;
+        const bool temporaryShort = temporaryApart && temporary >= 0 && temporary < temporaryNeed;
+        QStringList parts;
+        if (besideShort || !temporaryShort)
+            parts << QStringLiteral("necesita %1 libres en %2 (una copia de ella tal como está, de %3, y lo que el motor "
+                                    "de la base de datos escribe al actualizarla%4), y quedan %5 libres")
+                         .arg(roomText(needed, Round::Up), folder, roomText(size),
+                              temporaryApart || temporaryNeed == 0 ? QString()
+                                                                   : QStringLiteral(", con sus archivos temporales"),
+                              roomText(std::max<qint64>(room, 0), Round::Down));
+        if (temporaryShort || (temporaryApart && !besideShort))
+            parts << QStringLiteral("necesita %1 libres en la carpeta temporal del motor de la base de datos, %2 (donde "
+                                    "ordena lo que no le cabe en memoria; %3), y quedan %4 libres")
+                         .arg(roomText(temporaryNeed, Round::Up),
+                              temporaryFolder.isEmpty() ? QStringLiteral("que no existe o no se puede escribir")
+                                                        : QDir::toNativeSeparators(temporaryFolder),
+                              whoNames(temporaryFolder), roomText(std::max<qint64>(temporary, 0), Round::Down));
+        return fail(QStringLiteral("el disco está lleno: la actualización %1.").arg(parts.join(QStringLiteral("; y "))),
                     false);
     };
     // What the attempt holds on the disk so far (its copy, the engine's log or journal, the file's
@@ -848,7 +978,17 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         return held + still;
     };
     const auto fullDisk = [](const QString& why) { return why.contains(QStringLiteral("el disco está lleno")); };
-    if (roomAtStart >= 0 && roomAtStart < needed) return roomRefusal(needed, false);
+    if (const qint64 room = freeRoom(path); room >= 0 && room < needed) return roomRefusal(needed, false);
+    if (temporaryApart) {
+        if (const qint64 room = temporaryRoom(); room < temporaryNeed) return roomRefusal(needed, false);
+    }
+    // A disk that fills while the scripts run: what the attempt held then, with what the scripts
+    // not yet run take, when that is more than foreseen.
+    const auto stillToRun = [&](int place) {
+        qint64 rest = 0;
+        for (int k = std::max(place, 1) - 1; k < scriptsRoom.each.size(); ++k) rest += scriptsRoom.each.at(k);
+        return rest + (qint64(4) << 20);
+    };
     const QString copyStep = QStringLiteral("Guardando una copia de la base de datos %1 tal como está").arg(name);
     const QString scriptStep =
         QStringLiteral("Actualizando la base de datos %1 de la versión %2 a la %3").arg(name).arg(r.from).arg(r.to);
@@ -944,7 +1084,7 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         if (!copyWhy.isEmpty()) return copyFailed(copyWhy);
         const QString why = e.Description().trimmed();
         if (e.Source() == QLatin1String(kEnvironmentError) && fullDisk(why))
-            return roomRefusal(measured(qint64(4) << 20), true);
+            return roomRefusal(measured(stillToRun(scriptPlace)), true);
         if (e.Source() == QLatin1String(kEnvironmentError) && why.contains(QStringLiteral("memoria")))
             return fail(sentence(QStringLiteral("%1 (este programa puede usar unos %2 en este equipo)")
                                      .arg(why, roomText(memory.usable))),
@@ -971,7 +1111,7 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     // (The flush answers its failure itself: the handle's own last error is not set by it.)
     if (const int flushed = sqlite3_db_cacheflush(h.db); flushed != SQLITE_OK) {
         const QString why = EnvironmentCause(flushed, sqlite3_system_errno(h.db));
-        if (fullDisk(why)) return roomRefusal(measured(qint64(4) << 20), true);
+        if (fullDisk(why)) return roomRefusal(measured(stillToRun(int(scriptsRoom.each.size()) + 1)), true);
         return fail(sentence(why.isEmpty() ? QStringLiteral("no se pudieron guardar los cambios (%1)")
                                                  .arg(QString::fromUtf8(sqlite3_errstr(flushed)))
                                            : why),
@@ -985,6 +1125,8 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         const qint64 still = growth + 4 * pageSize + (qint64(64) << 10);
         const qint64 whole = measured(still);
         took << QStringLiteral("lugar: %1 de %2 (%3 %)").arg(whole).arg(size).arg(size > 0 ? whole * 100 / size : 0);
+        r.roomTaken = whole;
+        r.roomForeseen = foreseen;
         if (const qint64 room = freeRoom(path); room >= 0 && room < still) return roomRefusal(whole, true);
     }
     lap(QStringLiteral("cambios grabados"));
@@ -994,7 +1136,7 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         why = why.isEmpty()
                   ? QStringLiteral("no se pudieron guardar los cambios (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h.db)))
                   : withRoom(why, path);
-        if (fullDisk(why)) return roomRefusal(measured(qint64(4) << 20), true);
+        if (fullDisk(why)) return roomRefusal(measured(stillToRun(int(scriptsRoom.each.size()) + 1)), true);
         return fail(sentence(why), true);
     }
     lap(QStringLiteral("reescritura"));

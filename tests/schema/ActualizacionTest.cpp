@@ -25,10 +25,12 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sys/resource.h>
 #include "support/ChildProcesses.h"
@@ -351,7 +353,7 @@ TEST_F(Actualizacion, UnArchivoMasNuevoNoSeAbreNiSeToca) {
     {
         sqlite3* db = schema::sqlite::open(ruta);
         schema::InstallCompany(db);
-        schema::sqlite::exec(db, "INSERT INTO SCHEMA_VERSION VALUES ('company/990_futuro.sql', 990, '2027-01-01')");
+        schema::sqlite::exec(db, "INSERT INTO SCHEMA_VERSION (Archivo, Version, Aplicado) VALUES ('company/990_futuro.sql', 990, '2027-01-01')");
         schema::sqlite::close(db);
     }
     const QByteArray antes = huella(ruta);
@@ -552,6 +554,83 @@ QString demoDeAntes(const QString& carpeta, int tareas = 1500) {
                              "ALTER TABLE V_MV_STATUS DROP COLUMN NroGrabacion; "
                              "DELETE FROM SCHEMA_VERSION WHERE Archivo >= 'company/230'");
     schema::sqlite::close(db);
+    return ruta;
+}
+
+int lastVersionOf(const QStringList& scripts) {
+    int v = 0;
+    for (const QString& s : scripts) v = std::max(v, s.section(QLatin1Char('/'), 1).section(QLatin1Char('_'), 0, 0).toInt());
+    return v;
+}
+
+// The demo company taken back to the version the scripts up to `version` make, as the upgrade
+// benchmark makes its file: a file made with those scripts alone gives the form; what later scripts
+// made is taken out of the demo (their tables, indexes, triggers, views and columns), what they
+// redefined goes back to that form, their record is taken out, and the file is compacted as a file
+// that never had them.
+QString demoHasta(const QString& carpeta, int version, int tareas = 1500) {
+    demodb::Options o;
+    o.outDir = carpeta;
+    o.name = QStringLiteral("DEMO");
+    o.tasks = tareas;
+    o.today = QDate(2026, 3, 5);
+    const QString ruta = demodb::Generate(o).companyFile;
+    const auto numero = [](const QString& s) { return s.section(QLatin1Char('/'), 1).section(QLatin1Char('_'), 0, 0).toInt(); };
+    const QString forma = carpeta + QStringLiteral("/FORMA.db");
+    QFile::remove(forma);
+    {
+        sqlite3* f = schema::sqlite::open(forma);
+        schema::EnsureExtensions(f);
+        for (const QString& s : schema::Scripts(schema::Database::Company)) {
+            if (numero(s) > version) continue;
+            QFile t(QStringLiteral(":/schema/") + s);
+            EXPECT_TRUE(t.open(QIODevice::ReadOnly));
+            QByteArray actual;
+            for (const char c : t.readAll()) {
+                actual += c;
+                if (c != ';' || !sqlite3_complete(actual.constData())) continue;
+                // A script that completes an earlier form adds what today's form already has.
+                if (sqlite3_exec(f, actual.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                    EXPECT_TRUE(QString::fromUtf8(sqlite3_errmsg(f)).startsWith(QLatin1String("duplicate column")))
+                        << s.toStdString() << ": " << sqlite3_errmsg(f);
+                actual.clear();
+            }
+        }
+        schema::sqlite::close(f);
+    }
+    sqlite3* db = schema::sqlite::open(ruta, false);
+    schema::EnsureExtensions(db);
+    schema::sqlite::exec(db, "ATTACH ? AS f", {forma});
+    schema::sqlite::exec(db, "BEGIN");
+    for (const QVariantList& x : schema::sqlite::rows(
+             db, "SELECT m.type, m.name FROM main.sqlite_master m JOIN f.sqlite_master o ON o.type = m.type AND o.name "
+                 "= m.name WHERE m.type IN ('view', 'trigger', 'index') AND m.sql IS NOT o.sql"))
+        schema::sqlite::exec(db, "DROP " + x.at(0).toString().toUpper().toUtf8() + " IF EXISTS \"" +
+                                     x.at(1).toString().toUtf8() + "\"");
+    for (const QVariantList& x : schema::sqlite::rows(
+             db, "SELECT type, name FROM main.sqlite_master WHERE name NOT LIKE 'sqlite_%' AND name <> 'SCHEMA_VERSION' "
+                 "AND name NOT IN (SELECT name FROM f.sqlite_master) ORDER BY type = 'table'"))
+        schema::sqlite::exec(db, "DROP " + x.at(0).toString().toUpper().toUtf8() + " IF EXISTS \"" +
+                                     x.at(1).toString().toUtf8() + "\"");
+    for (const QVariant& tabla : schema::sqlite::column(db, "SELECT name FROM f.sqlite_master WHERE type = 'table'"))
+        for (const QVariant& c :
+             schema::sqlite::column(db,
+                                    "SELECT name FROM pragma_table_info(?1, 'main') WHERE name NOT IN (SELECT name FROM "
+                                    "pragma_table_info(?1, 'f'))",
+                                    {tabla}))
+            schema::sqlite::exec(db, "ALTER TABLE \"" + tabla.toString().toUtf8() + "\" DROP COLUMN \"" +
+                                         c.toString().toUtf8() + "\"");
+    for (const QVariant& sql : schema::sqlite::column(
+             db, "SELECT sql FROM f.sqlite_master WHERE type IN ('index', 'view', 'trigger') AND sql IS NOT NULL AND "
+                 "name NOT IN (SELECT name FROM main.sqlite_master) ORDER BY rowid"))
+        schema::sqlite::exec(db, sql.toString().toUtf8());
+    for (const QString& s : schema::Scripts(schema::Database::Company))
+        if (numero(s) > version) schema::sqlite::exec(db, "DELETE FROM SCHEMA_VERSION WHERE Archivo = ?", {s});
+    schema::sqlite::exec(db, "COMMIT");
+    schema::sqlite::exec(db, "DETACH f");
+    schema::sqlite::exec(db, "VACUUM");
+    schema::sqlite::close(db);
+    QFile::remove(forma);
     return ruta;
 }
 
@@ -1158,6 +1237,316 @@ TEST(ActualizacionEnCarpetaDeGrupo, UnColegaQueSoloPuedeLeerEsRechazadoEnCadaMom
         ASSERT_EQ(::stat(QFile::encodeName(carpeta + QLatin1Char('/') + n).constData(), &st), 0);
         EXPECT_NE(st.st_uid, beto) << n.toStdString();
     }
+}
+
+// Every script an upgrade from the version before script 230 runs has its measure kept beside the
+// scripts, so that the room asked is what the scripts take. AGENDA_MIDE_LUGAR=<tasks> measures them
+// on a demo of that size and prints the lines of schema/lugar-de-los-scripts.txt.
+TEST_F(Actualizacion, CadaScriptDeUnaActualizacionTieneLaMedidaDeSuLugar) {
+    if (const int tareas = qEnvironmentVariableIntValue("AGENDA_MIDE_LUGAR"); tareas > 0) {
+        const QString ruta = demoHasta(datos.path(), 225, tareas);
+        std::printf("%s", qPrintable(schema::MeasureScriptsRoom(ruta, schema::Database::Company)));
+        return;
+    }
+    const QString ruta = demoHasta(datos.path(), 225);
+    QStringList faltan;
+    for (const QString& s : schema::Scripts(schema::Database::Company))
+        if (!aplicados(ruta).contains(s)) faltan << s;
+    ASSERT_FALSE(faltan.isEmpty());
+    sqlite3* db = schema::sqlite::open(ruta, false);
+    schema::EnsureExtensions(db);
+    const schema::ScriptsRoom lugar = schema::RoomOfScripts(db, faltan, QFileInfo(ruta).size());
+    schema::sqlite::close(db);
+    EXPECT_TRUE(lugar.unmeasured.isEmpty())
+        << "without a measure in schema/lugar-de-los-scripts.txt: " << lugar.unmeasured.join(' ').toStdString()
+        << "\nmeasure them with AGENDA_MIDE_LUGAR=20000 build/tests/schema/schema_tests "
+           "--gtest_filter='*TieneLaMedidaDeSuLugar'";
+}
+
+// The room an upgrade asks is the room the scripts it runs take on this file, from the version before
+// script 230 and from the version after script 299, started as the program starts: with room for the
+// copy alone it is refused before anything is written, naming what it needs; given a megabyte less
+// than that, it names the same figure again (not a little more each time); given exactly that, it
+// upgrades, and the file alone is the new one. (The file from before script 230 is of a size where
+// the engine's part of the room, not its small files, is most of what is asked;
+// AGENDA_LUGAR_TAREAS=n makes both files of n tasks.)
+TEST_F(Actualizacion, ElLugarQuePideEsElQueTomaYConEsoAlcanza) {
+    testsupport::DiscoChico disco(qint64(1) << 30);
+    if (!disco.listo()) GTEST_SKIP() << disco.motivo().toStdString();
+    QStringList todos = schema::Scripts(schema::Database::Company);
+    todos.sort(Qt::CaseInsensitive);
+    for (const int version : {225, 299}) {
+        SCOPED_TRACE(version);
+        const QString hecha = datos.filePath(QStringLiteral("v%1").arg(version));
+        QDir().mkpath(hecha);
+        const int tareas = qEnvironmentVariableIntValue("AGENDA_LUGAR_TAREAS");
+        const QString original = demoHasta(hecha, version, tareas > 0 ? tareas : version == 225 ? 20000 : 1500);
+        const QStringList viejos = aplicados(original);
+        ASSERT_EQ(lastVersionOf(viejos), version);
+        for (const QString& n : QDir(disco.carpeta()).entryList(QDir::Files | QDir::Hidden))
+            if (n.startsWith(QLatin1String("DEMO"))) QFile::remove(disco.carpeta() + QLatin1Char('/') + n);
+        disco.libera();
+        const QString ruta = disco.carpeta() + QStringLiteral("/DEMO.db");
+        ASSERT_TRUE(QFile::copy(original, ruta));
+        const qint64 tam = QFileInfo(ruta).size();
+        const QByteArray antes = huella(ruta);
+        base::setDataDirForTests(disco.carpeta());
+        const auto intenta = [&](qint64 libres) {
+            data::resetBasesDeDatos();
+            dlg->clear();
+            disco.dejaLibres(libres);
+            const bool abierta = abre(QStringLiteral("DEMO"));
+            data::resetBasesDeDatos();
+            return abierta;
+        };
+        const auto comoEstaba = [&] {
+            EXPECT_EQ(huella(ruta), antes);
+            const QStringList quedan =
+                QDir(disco.carpeta()).entryList({QStringLiteral("*DEMO.db*")}, QDir::Files | QDir::Hidden);
+            EXPECT_EQ(quedan, QStringList{QStringLiteral("DEMO.db")}) << quedan.join(' ').toStdString();
+        };
+        EXPECT_FALSE(intenta(tam));
+        ASSERT_EQ(mensajes().size(), 1);
+        const qint64 pide = necesita(mensajes()[0]);
+        EXPECT_TRUE(mensajes()[0].contains(QStringLiteral("el disco está lleno")) &&
+                    mensajes()[0].contains(QDir::toNativeSeparators(disco.carpeta())))
+            << mensajes()[0].toStdString();
+        EXPECT_GT(pide, tam) << mensajes()[0].toStdString();
+        comoEstaba();
+
+        EXPECT_FALSE(intenta(pide - (qint64(1) << 20)));
+        ASSERT_EQ(mensajes().size(), 1);
+        EXPECT_EQ(necesita(mensajes()[0]), pide) << mensajes()[0].toStdString();
+        comoEstaba();
+
+        EXPECT_TRUE(intenta(pide)) << mensajes().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(aplicados(ruta), todos);
+        disco.libera();
+        const QString solo = datos.filePath(QStringLiteral("SOLO%1.db").arg(version));
+        ASSERT_TRUE(QFile::copy(ruta, solo));
+        EXPECT_EQ(aplicados(solo), todos);
+        EXPECT_EQ(valor(solo, "PRAGMA integrity_check").toString(), "ok");
+
+        // What it foresaw, against what it took (the same file again, with room).
+        const QString otra = datos.filePath(QStringLiteral("OTRA%1.db").arg(version));
+        ASSERT_TRUE(QFile::copy(original, otra));
+        const schema::Upgrade u = schema::UpgradeFile(otra);
+        ASSERT_EQ(u.outcome, schema::Upgrade::Outcome::Upgraded) << u.message.toStdString();
+        EXPECT_LE(u.roomTaken, u.roomForeseen);
+        std::printf("v%d: file %lld, foreseen %lld (%.2fx), taken %lld (%.2fx)\n", version, (long long)tam,
+                    (long long)u.roomForeseen, double(u.roomForeseen) / double(tam), (long long)u.roomTaken,
+                    double(u.roomTaken) / double(tam));
+        base::setDataDirForTests(datos.path());
+    }
+}
+
+// The engine's temporary folder (SQLITE_TMPDIR) on a small disk, the company's folder with room, and
+// a process whose memory has the engine sort on files: the upgrade is refused before anything is
+// written, naming the temporary folder and what it needs there, not the company's folder; given that
+// much there, it upgrades.
+TEST_F(Actualizacion, UnaCarpetaTemporalSinLugarSeDiceComoTalYNoComoLaDeLaEmpresa) {
+    testsupport::DiscoChico temporal(32 * 1024 * 1024);
+    if (!temporal.listo()) GTEST_SKIP() << temporal.motivo().toStdString();
+    const QString original = demoHasta(datos.path(), 225, 20000);
+    const QString ruta = datos.filePath(QStringLiteral("TMP.db"));
+    // A process of its own, started with the folder in its environment: the engine reads it when it
+    // starts.
+    const auto enUnProceso = [&](const QString& archivoMensaje) {
+        QProcess hijo;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("SQLITE_TMPDIR"), temporal.carpeta());
+        entorno.insert(QStringLiteral("AGENDA_ACTUALIZA_ARCHIVO"), ruta);
+        entorno.insert(QStringLiteral("AGENDA_ACTUALIZA_MENSAJE"), archivoMensaje);
+        hijo.setProcessEnvironment(entorno);
+        hijo.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                   {QStringLiteral("--gtest_filter=ActualizacionEnOtroProceso.ActualizaElArchivoDado")});
+        EXPECT_TRUE(hijo.waitForFinished(300000));
+        QFile m(archivoMensaje);
+        const QString leido = m.open(QIODevice::ReadOnly) ? QString::fromUtf8(m.readAll()) : QString();
+        return std::make_pair(leido.section(QLatin1Char('|'), 0, 0).isEmpty() ? -1 : leido.section(QLatin1Char('|'), 0, 0).toInt(),
+                              leido.section(QLatin1Char('|'), 1));
+    };
+    ASSERT_TRUE(QFile::copy(original, ruta));
+    const QByteArray antes = huella(ruta);
+    temporal.dejaLibres(16 * 1024);
+    const auto [fin, mensaje] = enUnProceso(datos.filePath(QStringLiteral("mensaje1")));
+    EXPECT_EQ(fin, int(schema::Upgrade::Outcome::Failed)) << mensaje.toStdString();
+    EXPECT_TRUE(mensaje.contains(QStringLiteral("carpeta temporal")) &&
+                mensaje.contains(QDir::toNativeSeparators(temporal.carpeta())))
+        << mensaje.toStdString();
+    EXPECT_FALSE(mensaje.contains(QDir::toNativeSeparators(datos.path()))) << mensaje.toStdString();
+    EXPECT_EQ(huella(ruta), antes);
+    EXPECT_TRUE(copias(QStringLiteral("TMP")).isEmpty());
+    const qint64 pide = necesita(mensaje);
+    ASSERT_GT(pide, 16 * 1024) << mensaje.toStdString();
+
+    temporal.dejaLibres(pide);
+    const auto [luego, otro] = enUnProceso(datos.filePath(QStringLiteral("mensaje2")));
+    EXPECT_EQ(luego, int(schema::Upgrade::Outcome::Upgraded)) << otro.toStdString();
+}
+
+// Not a test of its own: the upgrade of the file a test names, in a process that test started with
+// the environment it chose, under an address-space limit that has the engine sort on files. Its
+// outcome and message go to the file the test names.
+TEST(ActualizacionEnOtroProceso, ActualizaElArchivoDado) {
+    const QString ruta = qEnvironmentVariable("AGENDA_ACTUALIZA_ARCHIVO");
+    if (ruta.isEmpty()) GTEST_SKIP() << "run by a test that starts it";
+    schema::RegisterProcedures();
+    std::ifstream statm("/proc/self/statm");
+    qint64 paginas = 0;
+    statm >> paginas;
+    rlimit l{};
+    l.rlim_cur = l.rlim_max = rlim_t(paginas * ::sysconf(_SC_PAGE_SIZE) + (qint64(1024) << 20));
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &l), 0);
+    const schema::Upgrade u = schema::UpgradeFile(ruta);
+    QFile m(qEnvironmentVariable("AGENDA_ACTUALIZA_MENSAJE"));
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write(QByteArray::number(int(u.outcome)) + '|' + u.message.toUtf8());
+}
+
+// The memory limit of every control group above the process is read, in both versions of the
+// control groups, wherever their hierarchies are mounted (files laid out as the system lays them).
+TEST(ActualizacionMemoria, ElLimiteDeCadaGrupoDeControlDeArribaSeLee) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const std::string r = QFile::encodeName(raiz.path()).toStdString();
+    const auto escribe = [&](const std::string& ruta, const std::string& texto) {
+        QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(r + ruta.substr(0, ruta.rfind('/')))));
+        std::ofstream(r + ruta) << texto << "\n";
+    };
+    constexpr qint64 M = qint64(1) << 20;
+    const std::string sinLimite = "9223372036854771712";
+    // A slice limited to 200 MB, the scope inside it with no limit of its own (first version).
+    escribe("/sys/fs/cgroup/memory/oficina.slice/memory.limit_in_bytes", std::to_string(200 * M));
+    escribe("/sys/fs/cgroup/memory/oficina.slice/memory.usage_in_bytes", std::to_string(20 * M));
+    escribe("/sys/fs/cgroup/memory/oficina.slice/agenda.scope/memory.limit_in_bytes", sinLimite);
+    escribe("/sys/fs/cgroup/memory/oficina.slice/agenda.scope/memory.usage_in_bytes", std::to_string(5 * M));
+    escribe("/sys/fs/cgroup/memory/memory.limit_in_bytes", sinLimite);
+    // The same in the unified hierarchy.
+    escribe("/sys/fs/cgroup/unificada/oficina.slice/memory.max", std::to_string(300 * M));
+    escribe("/sys/fs/cgroup/unificada/oficina.slice/memory.current", std::to_string(30 * M));
+    escribe("/sys/fs/cgroup/unificada/oficina.slice/agenda.scope/memory.max", "max");
+    escribe("/sys/fs/cgroup/unificada/oficina.slice/agenda.scope/memory.current", std::to_string(3 * M));
+    // A container's: the mount is the hierarchy's part below /docker/abc; the kernel says the limit
+    // above in memory.stat.
+    escribe("/contenedor/memory/memory.limit_in_bytes", sinLimite);
+    escribe("/contenedor/memory/memory.usage_in_bytes", std::to_string(10 * M));
+    escribe("/contenedor/memory/memory.stat", "cache 0\nhierarchical_memory_limit " + std::to_string(150 * M) + "\n");
+    const std::string v1 = "35 31 0:32 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n";
+    const std::string v2 = "41 31 0:38 / /sys/fs/cgroup/unificada rw,relatime - cgroup2 cgroup2 rw\n";
+    const std::string contenedor = "50 31 0:32 /docker/abc /contenedor/memory rw - cgroup cgroup rw,memory,cpu\n";
+    const struct {
+        const char* caso;
+        std::string mountinfo, cgroup;
+        qint64 limite, usado;
+    } casos[] = {
+        {"first version, the slice's limit", v1 + v2, "4:memory:/oficina.slice/agenda.scope\n0::/\n", 200 * M, 20 * M},
+        {"unified, the slice's limit", v1 + v2, "4:memory:/\n0::/oficina.slice/agenda.scope\n", 300 * M, 30 * M},
+        {"both: the least room left", v1 + v2, "4:memory:/oficina.slice/agenda.scope\n0::/oficina.slice/agenda.scope\n",
+         200 * M, 20 * M},
+        {"a container's part of the hierarchy", contenedor, "4:cpu,memory:/docker/abc\n", 150 * M, 10 * M},
+        {"no limit anywhere", v1, "4:memory:/\n", -1, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto [limite, usado] = schema::GroupMemoryFrom(c.mountinfo, c.cgroup, r);
+        EXPECT_EQ(limite, c.limite);
+        EXPECT_EQ(usado, c.usado);
+    }
+}
+
+// On this machine's own control groups of the first version: a group limited to 300 MB and a group
+// inside it with no limit of its own, the upgrade run in the inner one. The engine sizes itself from
+// the outer group's limit, and the upgrade ends upgraded or says a want of memory, with nothing but
+// the file (and its copy, upgraded) left.
+TEST_F(Actualizacion, UnLimiteDeMemoriaDelGrupoDeArribaSeObedece) {
+    std::ifstream cg("/proc/self/cgroup");
+    std::string linea, mio;
+    while (std::getline(cg, linea))
+        if (linea.find(":memory:") != std::string::npos) mio = linea.substr(linea.find(":memory:") + 8);
+    const QString grupo = QStringLiteral("/sys/fs/cgroup/memory") + QString::fromStdString(mio == "/" ? "" : mio);
+    const QString arriba = grupo + QStringLiteral("/agenda-prueba-%1").arg(::getpid());
+    if (mio.empty() || !QDir().mkdir(arriba)) GTEST_SKIP() << "no group of the first version can be made here";
+    const QString adentro = arriba + QStringLiteral("/hijo");
+    const auto escribe = [](const QString& f, const QByteArray& v) {
+        QFile a(f);
+        return a.open(QIODevice::WriteOnly) && a.write(v) == v.size() && a.flush();
+    };
+    ASSERT_TRUE(QDir().mkdir(adentro));
+    ASSERT_TRUE(escribe(arriba + QStringLiteral("/memory.limit_in_bytes"), QByteArray::number(qint64(300) << 20)));
+    const QString original = demoHasta(datos.path(), 225);
+    const QString archivoMensaje = datos.filePath(QStringLiteral("mensaje"));
+    const std::vector<int> fin = testsupport::runInChildren(
+        1,
+        [&](int) {
+            if (!escribe(adentro + QStringLiteral("/cgroup.procs"), QByteArray::number(::getpid()))) return 90;
+            const schema::UpgradeMemory m = schema::CurrentUpgradeMemory();
+            if (m.usable > (qint64(300) << 20) || m.sortsInMemory || m.cacheKiB > (qint64(75) << 10)) return 91;
+            const schema::Upgrade u = schema::UpgradeFile(original);
+            QFile f(archivoMensaje);
+            if (f.open(QIODevice::WriteOnly)) f.write(u.message.toUtf8());
+            return int(u.outcome);
+        },
+        120000);
+    // The child has ended: the groups can go.
+    QDir().rmdir(adentro);
+    QDir().rmdir(arriba);
+    ASSERT_EQ(fin.size(), 1u);
+    QFile f(archivoMensaje);
+    const QString mensaje = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    EXPECT_NE(fin[0], 91) << "the engine sized itself beyond the outer group's limit";
+    EXPECT_TRUE(fin[0] == int(schema::Upgrade::Outcome::Upgraded) ||
+                (fin[0] == int(schema::Upgrade::Outcome::Failed) && mensaje.contains(QStringLiteral("falta memoria"))))
+        << fin[0] << " " << mensaje.toStdString();
+    const QStringList quedan = QDir(datos.path()).entryList({QStringLiteral("DEMO.db*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(quedan == QStringList{QStringLiteral("DEMO.db")} ||
+                quedan == (QStringList{QStringLiteral("DEMO.db"), QStringLiteral("DEMO.db.copia-v225")}))
+        << quedan.join(' ').toStdString();
+}
+
+// The file records the sum of the text of every script that made it. A file recorded with another
+// text of a script than this program's (a landed script edited, or a program whose scripts were
+// reverted and landed again) is said as such, not upgraded nor opened, and left as it was; a file of
+// an earlier program (names alone) is upgraded, the scripts it gets recorded with their sums.
+TEST_F(Actualizacion, CadaScriptQuedaConLaSumaDeSuTextoYOtroTextoSeDice) {
+    const QString ruta = demoDeAntes(datos.path());
+    {
+        // As an earlier program recorded it: names alone.
+        sqlite3* antes = schema::sqlite::open(ruta, false);
+        schema::EnsureExtensions(antes);
+        schema::sqlite::exec(antes, "ALTER TABLE SCHEMA_VERSION DROP COLUMN Suma");
+        schema::sqlite::close(antes);
+    }
+    ASSERT_TRUE(abre(QStringLiteral("DEMO")));
+    data::resetBasesDeDatos();
+    dlg->clear();
+    sqlite3* db = schema::sqlite::open(ruta, false);
+    int conSuma = 0, sinSuma = 0;
+    for (const QVariantList& fila : schema::sqlite::rows(db, "SELECT Archivo, Suma FROM SCHEMA_VERSION")) {
+        const QString nombre = fila.at(0).toString();
+        if (fila.at(1).isNull()) {
+            ++sinSuma;
+            EXPECT_LT(nombre, QStringLiteral("company/230")) << nombre.toStdString();
+            continue;
+        }
+        ++conSuma;
+        EXPECT_EQ(fila.at(1).toString(), schema::ScriptSum(nombre)) << nombre.toStdString();
+        EXPECT_EQ(fila.at(1).toString().size(), 64);
+    }
+    EXPECT_GT(conSuma, 0);
+    EXPECT_GT(sinSuma, 0);
+    // As a program with another text of script 328 would have recorded it.
+    schema::sqlite::exec(db, "UPDATE SCHEMA_VERSION SET Suma = ? WHERE Archivo = 'company/328_news_detail_covering_index.sql'",
+                         {QString(64, QLatin1Char('a'))});
+    schema::sqlite::exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    schema::sqlite::close(db);
+    const QByteArray antes = huella(ruta);
+    EXPECT_FALSE(abre(QStringLiteral("DEMO")));
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_TRUE(mensajes()[0].contains(QStringLiteral("company/328_news_detail_covering_index.sql")) &&
+                mensajes()[0].contains(QStringLiteral("distinto")))
+        << mensajes()[0].toStdString();
+    EXPECT_EQ(huella(ruta), antes);
 }
 
 } // namespace

@@ -7,7 +7,11 @@
 // newer version's) fails here, the newest one taken out and pinned again too, and so does a new
 // script whose line is missing, a name listed twice (in any letter case: the program compares names
 // without regard to it) and a "-- completa:" marker that the program would not read as written or
-// that names no script.
+// that names no script. The list's and the anchor's history in the repository holds too: every line
+// ever pinned is still in the list (but the two taken out before this was read, in
+// scripts-retirados.txt), and every anchor ever written names a line still there, so that a
+// `git revert` of a landed script, a line taken out or an anchor moved back, deleted or emptied
+// fails here.
 #include "schema/Installer.h"
 
 #include <QCryptographicHash>
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <cstdio>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QMap>
@@ -42,7 +47,36 @@ QString comoSeVe(const QString& linea) {
 // What is wrong with the list `lista` (the text of scripts-publicados.txt) and its anchor `ancla` for
 // the scripts `llevados` (name -> text) the program carries, one complaint a line; empty when
 // nothing is.
-QStringList quejas(const QByteArray& lista, const QByteArray& ancla, const QMap<QString, QByteArray>& llevados) {
+// What the repository's history pinned: each "<sum>  <name>" the list ever had, and each name the
+// anchor ever named (a merge may have linked a line again; its name stays).
+struct Historia {
+    QSet<QByteArray> fijadas, anclas;
+};
+
+// The history of the list and its anchor in the repository at `raiz` (empty where there is none:
+// a copy of the sources without it).
+Historia historiaDe(const QString& raiz) {
+    Historia h;
+    QProcess git;
+    git.setWorkingDirectory(raiz);
+    git.start(QStringLiteral("git"), {QStringLiteral("log"), QStringLiteral("--format="), QStringLiteral("-p"),
+                                      QStringLiteral("--no-renames"), QStringLiteral("--"),
+                                      QStringLiteral("tests/schema/scripts-publicados.txt"),
+                                      QStringLiteral("tests/schema/scripts-publicados.ancla")});
+    if (!git.waitForFinished(60000) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0) return h;
+    static const QRegularExpression suma(QStringLiteral("^[0-9a-f]{64}$")), eslabon(QStringLiteral("^[0-9a-f]{16}$"));
+    for (const QByteArray& linea : git.readAllStandardOutput().split('\n')) {
+        if (!linea.startsWith('+') || linea.startsWith("+++")) continue;
+        const QList<QByteArray> p = linea.mid(1).simplified().split(' ');
+        if (p.size() < 2) continue;
+        if (suma.match(QString::fromLatin1(p[0])).hasMatch()) h.fijadas.insert(p[0] + "  " + p[1]);
+        else if (p.size() == 2 && eslabon.match(QString::fromLatin1(p[0])).hasMatch()) h.anclas.insert(p[1]);
+    }
+    return h;
+}
+
+QStringList quejas(const QByteArray& lista, const QByteArray& ancla, const QMap<QString, QByteArray>& llevados,
+                   const Historia& historia = {}, const QByteArray& retirados = {}) {
     QStringList q;
     QMap<QString, QByteArray> fijados;
     QSet<QByteArray> lineas; // "<link>  <name>" of each line
@@ -94,6 +128,48 @@ QStringList quejas(const QByteArray& lista, const QByteArray& ancla, const QMap<
     }
     if (anclas != 1)
         q << QStringLiteral("tests/schema/scripts-publicados.ancla must name one line: scripts/fija-script writes it.");
+    // And that line is the newest: an anchor moved back to an older line holds nothing in place.
+    QByteArray ultima;
+    for (const QByteArray& linea : lista.split('\n')) {
+        const QList<QByteArray> p = linea.simplified().split(' ');
+        if (p.size() == 3 && !linea.startsWith('#')) ultima = p[2] + "  " + p[1];
+    }
+    for (const QByteArray& linea : ancla.split('\n')) {
+        const QList<QByteArray> p = linea.simplified().split(' ');
+        if (linea.trimmed().isEmpty() || linea.startsWith('#') || p.size() != 2) continue;
+        if (p[0] + "  " + p[1] != ultima)
+            q << QStringLiteral("tests/schema/scripts-publicados.ancla names %1, not the list's newest line (%2): the "
+                                "anchor was moved. Only scripts/fija-script moves it, to the line it adds.")
+                     .arg(QString::fromUtf8(p[0] + "  " + p[1]), QString::fromUtf8(ultima));
+    }
+    // What the history pinned, still pinned: a revert of a landed script takes its line out and
+    // moves the anchor back, and the list and its anchor then agree with each other.
+    QSet<QByteArray> hoy, fuera;
+    for (const QByteArray& linea : lista.split('\n')) {
+        const QList<QByteArray> p = linea.simplified().split(' ');
+        if (p.size() == 3 && !linea.startsWith('#')) hoy.insert(p[0] + "  " + p[1]);
+    }
+    for (const QByteArray& linea : retirados.split('\n')) {
+        const QList<QByteArray> p = linea.simplified().split(' ');
+        if (p.size() == 2 && !linea.startsWith('#')) fuera.insert(p[0] + "  " + p[1]);
+    }
+    QStringList perdidas;
+    for (const QByteArray& f : historia.fijadas)
+        if (!hoy.contains(f) && !fuera.contains(f)) perdidas << QString::fromUtf8(f);
+    perdidas.sort();
+    for (const QString& f : perdidas)
+        q << QStringLiteral("The line \"%1\" was pinned in the repository's history and is no longer in the list: a "
+                            "landed script was reverted, removed, edited or its line taken out. Files upgraded with it "
+                            "recorded it; put it back as it landed, and any change in a new script.")
+                 .arg(f);
+    QStringList anclasPerdidas;
+    for (const QByteArray& a : historia.anclas)
+        if (!fijados.contains(QString::fromUtf8(a))) anclasPerdidas << QString::fromUtf8(a);
+    anclasPerdidas.sort();
+    for (const QString& a : anclasPerdidas)
+        q << QStringLiteral("The anchor once named \"%1\", which the list no longer holds: the list lost its newest "
+                            "lines. A landed script is never taken out.")
+                 .arg(a);
     for (auto it = llevados.cbegin(); it != llevados.cend(); ++it) {
         const QString& s = it.key();
         if (!fijados.contains(s)) {
@@ -176,7 +252,10 @@ QByteArray anclaDe(const QByteArray& lista) {
 TEST(ScriptsPublicados, NingunScriptCambiaDespuesDePublicarse) {
     const QMap<QString, QByteArray> llevados = scriptsDelPrograma();
     ASSERT_GT(llevados.size(), 20);
-    const QStringList q = quejas(delProyecto("scripts-publicados.txt"), delProyecto("scripts-publicados.ancla"), llevados);
+    const Historia historia = historiaDe(QStringLiteral(AGENDA_SOURCE_DIR));
+    if (historia.fijadas.isEmpty()) std::fprintf(stderr, "no repository history here: the list is checked without it\n");
+    const QStringList q = quejas(delProyecto("scripts-publicados.txt"), delProyecto("scripts-publicados.ancla"), llevados,
+                                 historia, delProyecto("scripts-retirados.txt"));
     EXPECT_TRUE(q.isEmpty()) << q.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -315,4 +394,104 @@ TEST(ScriptsPublicados, FijaScriptAgregaLoNuevoYRechazaLoPublicado) {
     escribe(QStringLiteral("schema/company/030_C.sql"), "CREATE TABLE D (X INT);\n");
     EXPECT_NE(fija(QStringLiteral("schema/company/030_C.sql")), 0);
     EXPECT_EQ(lee(QStringLiteral("tests/schema/scripts-publicados.txt")), fijada);
+}
+
+// The list's history in a repository, as a developer meets it: a landed script pinned and committed,
+// then a `git revert` of that commit (the script, its line and the anchor back as they were before
+// it), a pin line taken out, and the anchor moved back, deleted or emptied. Each fails the check, and
+// scripts/fija-script refuses to pin anything on such a list, leaving it as it was.
+TEST(ScriptsPublicados, LaHistoriaDelRepositorioNoDejaRevertirNiQuitarLoPublicado) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    for (const char* d : {"scripts", "tests/schema", "schema/company"}) QDir(raiz.path()).mkpath(QLatin1String(d));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(AGENDA_SOURCE_DIR "/scripts/fija-script"), raiz.filePath("scripts/fija-script")));
+    const auto escribe = [&](const QString& ruta, const QByteArray& texto) {
+        QFile f(raiz.filePath(ruta));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+    };
+    const auto lee = [&](const QString& ruta) {
+        QFile f(raiz.filePath(ruta));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto corre = [&](const QString& programa, const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(raiz.path());
+        p.start(programa, args);
+        p.waitForFinished(30000);
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const auto git = [&](const QStringList& args) {
+        return corre(QStringLiteral("git"),
+                     QStringList{QStringLiteral("-c"), QStringLiteral("user.name=prueba"), QStringLiteral("-c"),
+                                 QStringLiteral("user.email=prueba@ejemplo.com")} +
+                         args);
+    };
+    const auto fija = [&](const QString& script) { return corre(QStringLiteral("sh"), {QStringLiteral("scripts/fija-script"), script}); };
+    const QString listaRuta = QStringLiteral("tests/schema/scripts-publicados.txt");
+    const QString anclaRuta = QStringLiteral("tests/schema/scripts-publicados.ancla");
+    const QByteArray a = "CREATE TABLE A (X INT);\n", b = "CREATE TABLE B (X INT);\n", c = "CREATE TABLE C (X INT);\n";
+    const QByteArray lista = listaDe({{"company/010_a.sql", a}, {"company/020_b.sql", b}});
+    escribe(listaRuta, lista);
+    escribe(anclaRuta, anclaDe(lista));
+    escribe(QStringLiteral("schema/company/010_a.sql"), a);
+    escribe(QStringLiteral("schema/company/020_b.sql"), b);
+    ASSERT_EQ(git({QStringLiteral("init"), QStringLiteral("-q")}), 0);
+    ASSERT_EQ(git({QStringLiteral("add"), QStringLiteral(".")}), 0);
+    ASSERT_EQ(git({QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("a y b")}), 0);
+    escribe(QStringLiteral("schema/company/030_c.sql"), c);
+    ASSERT_EQ(fija(QStringLiteral("schema/company/030_c.sql")), 0);
+    ASSERT_EQ(git({QStringLiteral("add"), QStringLiteral(".")}), 0);
+    ASSERT_EQ(git({QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("c")}), 0);
+    const QMap<QString, QByteArray> conC = {{"company/010_a.sql", a}, {"company/020_b.sql", b}, {"company/030_c.sql", c}};
+    const QMap<QString, QByteArray> sinC = {{"company/010_a.sql", a}, {"company/020_b.sql", b}};
+    const QByteArray fijada = lee(listaRuta), anclada = lee(anclaRuta);
+    ASSERT_EQ(quejas(fijada, anclada, conC, historiaDe(raiz.path())), QStringList());
+
+    // The revert: the list and its anchor agree with each other and with the scripts carried.
+    ASSERT_EQ(git({QStringLiteral("revert"), QStringLiteral("--no-edit"), QStringLiteral("HEAD")}), 0);
+    ASSERT_FALSE(QFile::exists(raiz.filePath(QStringLiteral("schema/company/030_c.sql"))));
+    ASSERT_EQ(quejas(lee(listaRuta), lee(anclaRuta), sinC), QStringList()); // what the check saw before
+    QString q = quejas(lee(listaRuta), lee(anclaRuta), sinC, historiaDe(raiz.path())).join(QLatin1Char('\n'));
+    EXPECT_TRUE(q.contains(QLatin1String("repository's history")) && q.contains(QLatin1String("030_c.sql")))
+        << q.toStdString();
+    // The edited script landed again and pinned: refused, the list left as it was.
+    const QByteArray revertida = lee(listaRuta);
+    escribe(QStringLiteral("schema/company/030_c.sql"), c + "-- y algo más\n");
+    EXPECT_NE(fija(QStringLiteral("schema/company/030_c.sql")), 0);
+    EXPECT_EQ(lee(listaRuta), revertida);
+    ASSERT_EQ(git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), QStringLiteral("HEAD~1")}), 0);
+    ASSERT_EQ(lee(listaRuta), fijada);
+
+    // The working tree changed behind the list's back, each way; a new script then pinned.
+    const QByteArray d = "CREATE TABLE D (X INT);\n";
+    QByteArray sinB = fijada;
+    sinB.remove(sinB.indexOf(sha256(b)), sinB.indexOf('\n', sinB.indexOf(sha256(b))) - sinB.indexOf(sha256(b)) + 1);
+    const struct {
+        const char* caso;
+        QByteArray lista, ancla; // the anchor's text; "-": the file deleted
+        QMap<QString, QByteArray> llevados;
+        const char* queja;
+    } casos[] = {
+        {"the anchor deleted", fijada, "-", conC, "must name one line"},
+        {"the anchor emptied", fijada, "# nothing\n", conC, "must name one line"},
+        {"the anchor moved back to the line before", fijada, anclaDe(lista), conC, "anchor was moved"},
+        {"a pin line taken out", sinB, anclada, {{"company/010_a.sql", a}, {"company/030_c.sql", c}},
+         "repository's history"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        escribe(listaRuta, caso.lista);
+        if (caso.ancla == "-") QFile::remove(raiz.filePath(anclaRuta));
+        else escribe(anclaRuta, caso.ancla);
+        q = quejas(caso.lista, caso.ancla == "-" ? QByteArray() : caso.ancla, caso.llevados, historiaDe(raiz.path()))
+                .join(QLatin1Char('\n'));
+        EXPECT_TRUE(q.contains(QLatin1String(caso.queja))) << q.toStdString();
+        escribe(QStringLiteral("schema/company/040_d.sql"), d);
+        EXPECT_NE(fija(QStringLiteral("schema/company/040_d.sql")), 0);
+        EXPECT_EQ(lee(listaRuta), caso.lista);
+        ASSERT_EQ(git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--"), QStringLiteral(".")}), 0);
+    }
+    // As it was: the new script is pinned.
+    EXPECT_EQ(fija(QStringLiteral("schema/company/040_d.sql")), 0);
 }
