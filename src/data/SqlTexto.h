@@ -47,4 +47,8 @@ namespace data::sqltexto {
 // statement. Answers why it is refused, in Spanish, or an empty text when it is a condition.
 // The caller places it in parentheses, so that its ANDs and ORs stay its own.
 QString MotivoCondicionInvalida(const QString& condicion);
+// Checks a column list read from a file (names separated by commas) before it becomes a select
+// list: each item is "*", a column, a qualified column ("T.COL", "T.*") or one of those with an
+// alias ("COL AS NOMBRE", "COL NOMBRE"), read by the same rules. Answers why not, or an empty text.
+QString MotivoColumnasInvalidas(const QString& lista);
 } // namespace data::sqltexto
