@@ -321,7 +321,10 @@ TEST_F(ConsultaLikeTest, OfficeConditionsInTheServersFormsRun) {
         {"RAZON_SOCIAL COLLATE Modern_Spanish_CI_AI = 'DANGELO CLIMATIZACIÓN'", "Dangelo Climatizacion", "Aire 500 S.R.L."},
         {"RAZON_SOCIAL COLLATE SQL_Latin1_General_CP1_CI_AS = 'dangelo climatizacion'", "Dangelo Climatizacion", "Aire 500 S.R.L."},
         {"RAZON_SOCIAL COLLATE Latin1_General_BIN = 'dangelo climatizacion'", nullptr, "Dangelo Climatizacion"},
-        {"TRY_CONVERT(int, NUMERO_DOCUMENTO) > 0", nullptr, nullptr},
+        // a CUIT is past an int's range: NULL, as on the server
+        {"TRY_CONVERT(int, NUMERO_DOCUMENTO) > 0", nullptr, "Refrigeracion 50% Off"},
+        {"TRY_CONVERT(int, NUMERO_DOCUMENTO) IS NULL AND TRY_CONVERT(smallint, '40000') IS NULL AND CODIGO = '1120100012'",
+         "Refrigeracion 50% Off", "Aire 500 S.R.L."},
         {"TRY_CONVERT(bigint, NUMERO_DOCUMENTO) > 0 AND CODIGO = '1120100012'", "Refrigeracion 50% Off", "Aire 500 S.R.L."},
         {"TRY_CONVERT(int, RAZON_SOCIAL) IS NULL AND TRY_CONVERT(int, '12') = 12 AND CODIGO = '1120100013'", "Aire 500 S.R.L.",
          "Arenera_Sur"},
