@@ -27,6 +27,38 @@ bool igual(const QString& a, const char* b) { return a.trimmed().compare(QLatin1
 // aliases and nothing else, read as the engines read it (why not, or an empty text).
 QString motivoLista(const QString& s) { return data::sqltexto::MotivoColumnasInvalidas(s); }
 
+// The column of a list's first item without its alias ("IdCajas AS Codigo" is searched on IdCajas):
+// its name, bracketed or quoted parts and the dots between them, as they stand.
+QString columnaSinAlias(const QString& item) {
+    const qsizetype n = item.size();
+    qsizetype i = 0;
+    while (i < n && item[i].isSpace()) ++i;
+    const qsizetype inicio = i;
+    for (;;) {
+        if (i < n && (item[i] == QLatin1Char('[') || item[i] == QLatin1Char('"'))) {
+            const QChar cierre = item[i] == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            for (++i; i < n; ++i) {
+                if (item[i] != cierre) continue;
+                if (i + 1 < n && item[i + 1] == cierre) {
+                    ++i;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+        } else if (i < n && item[i] == QLatin1Char('*')) {
+            ++i;
+        } else {
+            while (i < n && data::sqltexto::esCaracterPalabra(item[i])) ++i;
+        }
+        qsizetype j = i;
+        while (j < n && item[j].isSpace()) ++j;
+        if (j >= n || item[j] != QLatin1Char('.')) break;
+        for (i = j + 1; i < n && item[i].isSpace();) ++i;
+    }
+    return i == inicio ? item : item.mid(inicio, i - inicio);
+}
+
 QString aviso(const QString& nombre) {
     return QStringLiteral("No hay seleccionados campos personalizados para la consulta de ") + nombre;
 }
@@ -123,6 +155,7 @@ ConsultaLike armaSinOrden(const QString& Tabla, const QString& TextoPedido, bool
     auto definicion = [&](const QString& de) {
         L.clear();
         ObtieneCamposConsulta(de, L, K, 4);
+        K = columnaSinAlias(K);
     };
     auto columnasInvalidas = [&]() {
         QString motivo = motivoLista(L);

@@ -279,6 +279,13 @@ TEST_F(ConsultaLikeTest, DefinitionColumnsAreOnlyColumnsAndTurnNothingOff) {
         {"|Descripcion|$1 AS X|", false},
         {"|Descripcion|IdCajas AS FROM|", false},
     };
+    // An alias on the first column leaves the search on the column.
+    QFile::remove(archivo);
+    ModGlobal::AgregaDefinicionConsulta({"CAJAS", "V_TA_CAJAS", "|V_TA_CAJAS.[Descripcion] AS Caja|IdCajas|", ""});
+    dlg->clear();
+    ModGlobal::SubConsultaLike("V_TA_CAJAS", "CENTRAL", codigo);
+    EXPECT_TRUE(dlg->questions().isEmpty()) << dlg->questions().value(0).prompt.toStdString();
+    EXPECT_FALSE(columnaMostrada("Caja").isEmpty());
     for (const Caso& c : casos) {
         QFile::remove(archivo);
         ModGlobal::AgregaDefinicionConsulta({"CAJAS", "V_TA_CAJAS", c.campos, ""});
