@@ -119,6 +119,36 @@ bool textoDinamico(const QString& s, qsizetype abre, QString& texto, qsizetype& 
     return false;
 }
 
+// Where the group an EXEC runs opens, when one does: after blanks, comments and the ODBC escape
+// openers "{fn" and "{oj", which both engines drop before they read the statement ("EXEC {fn
+// ('...')" runs the text as "EXEC ('...')" does). -1 when something else follows the EXEC.
+qsizetype grupoDeExec(const QString& s, qsizetype i) {
+    const qsizetype n = s.size();
+    const auto salta = [&](qsizetype j) {
+        for (;;) {
+            while (j < n && esBlanco(s[j])) ++j;
+            if (j + 1 < n && s[j] == QLatin1Char('-') && s[j + 1] == QLatin1Char('-')) {
+                while (j < n && s[j] != QLatin1Char('\n') && s[j] != QLatin1Char('\r')) ++j;
+            } else if (j + 1 < n && s[j] == QLatin1Char('/') && s[j + 1] == QLatin1Char('*')) {
+                const qsizetype f = s.indexOf(QStringLiteral("*/"), j + 2);
+                j = f < 0 ? n : f + 2;
+            } else {
+                return j;
+            }
+        }
+    };
+    for (i = salta(i); i < n && s[i] == QLatin1Char('{');) {
+        const qsizetype palabra = salta(i + 1);
+        qsizetype fin = palabra;
+        while (fin < n && esCaracterPalabra(s[fin])) ++fin;
+        const QString w = s.mid(palabra, fin - palabra);
+        if (w.compare(QLatin1String("FN"), Qt::CaseInsensitive) != 0 && w.compare(QLatin1String("OJ"), Qt::CaseInsensitive) != 0)
+            return -1;
+        i = salta(fin);
+    }
+    return i < n && s[i] == QLatin1Char('(') ? i : -1;
+}
+
 } // namespace
 
 QString ReemplazaPalabras(const QString& s, const std::function<QString(const QString&)>& reemplazo) {
@@ -247,14 +277,16 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             if (mayusculas == QLatin1String("EXEC") || mayusculas == QLatin1String("EXECUTE")) {
                 // EXEC ('...' + '...') runs the text its literals make together: that text is read
                 // as a statement of its own, and goes out as one literal.
-                qsizetype abre = fin;
-                while (abre < s.size() && esBlanco(s[abre])) ++abre;
+                // The escapes and comments before its group stay as they were.
+                const qsizetype abre = grupoDeExec(s, fin);
                 QString dinamico;
                 qsizetype cierre = -1;
-                if (abre < s.size() && s[abre] == QLatin1Char('(') && textoDinamico(s, abre, dinamico, cierre)) {
+                if (abre >= 0 && textoDinamico(s, abre, dinamico, cierre)) {
                     QString leido = ReemplazaPalabras(dinamico, reemplazo);
                     leido.replace(QLatin1Char('\''), QLatin1String("''"));
-                    out += QStringLiteral(" (N'") + leido + QStringLiteral("')");
+                    const QString antes = s.mid(fin, abre - fin);
+                    out += (antes.trimmed().isEmpty() ? QStringLiteral(" ") : antes) + QStringLiteral("(N'") + leido +
+                           QStringLiteral("')");
                     pone(QStringLiteral(")"));
                     i = cierre;
                     continue;
@@ -449,7 +481,31 @@ public:
         return QString();
     }
 
+    // A select list of columns: each "*", a name or a qualified name ("T.COL", "T.*"), with an
+    // optional alias ("COL AS NOMBRE", "COL NOMBRE"); nothing else.
+    QString leeColumnas() {
+        if (m_f.size() <= 1) return QString();
+        do {
+            if (!columna()) return m_motivo.isEmpty() ? rechaza() : m_motivo;
+        } while (toma(","));
+        if (actual().tipo != Ficha::Fin) return rechaza();
+        return QString();
+    }
+
 private:
+    bool columna() {
+        if (toma("*")) return true;
+        if (!esNombreLibre(actual())) return falla();
+        ++m_i;
+        while (toma(".")) {
+            if (toma("*")) return true;
+            if (!esNombreLibre(actual())) return falla();
+            ++m_i;
+        }
+        if (toma("AS") && !esNombreLibre(actual())) return falla();
+        if (esNombreLibre(actual())) ++m_i;
+        return true;
+    }
     const Ficha& actual() const { return m_f[std::min<qsizetype>(m_i, m_f.size() - 1)]; }
     const Ficha& siguiente() const { return m_f[std::min<qsizetype>(m_i + 1, m_f.size() - 1)]; }
     bool es(const char* t) const {
@@ -565,7 +621,17 @@ private:
             ++m_i;
             return unario();
         }
-        return primario();
+        if (!primario()) return false;
+        // A value compared under another collation ("RAZON_SOCIAL COLLATE Modern_Spanish_CI_AI"):
+        // the collation is a plain name.
+        while (toma("COLLATE")) {
+            const Ficha& c = actual();
+            if (c.tipo != Ficha::Palabra || reservadas().contains(c.texto)) return falla();
+            for (const QChar ch : c.texto)
+                if (!(ch.isLetterOrNumber() && ch.unicode() < 0x80) && ch != QLatin1Char('_')) return falla();
+            ++m_i;
+        }
+        return true;
     }
     bool primario() {
         const Ficha& f = actual();
@@ -590,8 +656,9 @@ private:
             if (toma("ELSE") && !condicion()) return false;
             return exige("END");
         }
-        if (toma("CAST")) return exige("(") && condicion() && exige("AS") && tipo() && exige(")");
-        if (toma("CONVERT")) {
+        if (toma("CAST") || (es("TRY_CAST") && siguiente().texto == QLatin1String("(") && toma("TRY_CAST")))
+            return exige("(") && condicion() && exige("AS") && tipo() && exige(")");
+        if (toma("CONVERT") || toma("TRY_CONVERT")) {
             if (!exige("(") || !tipo() || !exige(",") || !condicion()) return false;
             if (toma(",") && !condicion()) return false;
             return exige(")");
@@ -764,7 +831,11 @@ private:
 
 } // namespace
 
-QString MotivoCondicionInvalida(const QString& condicion) {
+namespace {
+// Splits outside text into the tokens both engines read (the marker, comments, a backquote, the
+// separator, an unclosed quote or group and an Access date that names no day refused on the way):
+// answers why it is refused, or an empty text with the tokens in `fichas`.
+QString leeFichas(const QString& condicion, QList<Ficha>& fichas) {
     if (condicion.contains(QLatin1String("@ADMIN_"), Qt::CaseInsensitive))
         return QStringLiteral("no admite la marca \"@Admin_\"");
     // What the server reads as a comment is looked for in the whole text but quoted runs: the
@@ -791,7 +862,6 @@ QString MotivoCondicionInvalida(const QString& condicion) {
         }
     }
     // The tokens, read as the engines read them.
-    QList<Ficha> fichas;
     int parentesis = 0;
     qsizetype i = 0;
     while (i < n) {
@@ -813,7 +883,12 @@ QString MotivoCondicionInvalida(const QString& condicion) {
             // Not the server's syntax; the embedded engine would read it as quoting a name.
             return QStringLiteral("no admite el carácter \"`\"");
         } else if (c == QLatin1Char('#') && finDeFechaNumeral(condicion, i) > 0) {
-            i = finDeFechaNumeral(condicion, i);
+            // The embedded engine reads a date there and refuses one that names no day; the
+            // server reads none at all.
+            const qsizetype fin = finDeFechaNumeral(condicion, i);
+            if (ado::sqlite::accessDateImpossible(condicion, i))
+                return QStringLiteral("tiene una fecha que no existe: %1").arg(condicion.mid(i, fin - i));
+            i = fin;
             fichas.append({Ficha::Literal, QStringLiteral("#...#")});
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && condicion[i + 1].isDigit())) {
             // "1UNION" is the number 1 and the word UNION to both engines.
@@ -850,7 +925,20 @@ QString MotivoCondicionInvalida(const QString& condicion) {
     }
     if (parentesis != 0) return QStringLiteral("tiene un paréntesis sin cerrar");
     fichas.append({Ficha::Fin, QString()});
+    return QString();
+}
+} // namespace
+
+QString MotivoCondicionInvalida(const QString& condicion) {
+    QList<Ficha> fichas;
+    if (QString motivo = leeFichas(condicion, fichas); !motivo.isEmpty()) return motivo;
     return LectorCondicion(std::move(fichas)).lee();
+}
+
+QString MotivoColumnasInvalidas(const QString& lista) {
+    QList<Ficha> fichas;
+    if (QString motivo = leeFichas(lista, fichas); !motivo.isEmpty()) return motivo;
+    return LectorCondicion(std::move(fichas)).leeColumnas();
 }
 
 } // namespace data::sqltexto

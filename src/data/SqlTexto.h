@@ -40,11 +40,15 @@ namespace data::sqltexto {
 // Checks an extra condition read from a file (a WHERE condition without "WHERE") before it joins a
 // statement: it must read as one boolean expression of the server's language and nothing else
 // (comparisons, LIKE, BETWEEN, IN, IS NULL, EXISTS, sub-queries, AND/OR/NOT over columns,
-// literals, functions, CASE and CAST). Whatever would follow the expression is refused (a second
+// literals, functions, CASE, CAST, CONVERT and their TRY_ forms, a value's COLLATE). Whatever would follow the expression is refused (a second
 // statement, a clause, a set operator), as are a reserved word where a name goes, a comment, the
 // statement separator, the "@Admin_" marker, unbalanced parentheses, an unclosed quote or name and
-// a backquote. Sub-queries are read too, and reach the row-security rewrite with the rest of the
+// a backquote, and an Access date that names no day. Sub-queries are read too, and reach the row-security rewrite with the rest of the
 // statement. Answers why it is refused, in Spanish, or an empty text when it is a condition.
 // The caller places it in parentheses, so that its ANDs and ORs stay its own.
 QString MotivoCondicionInvalida(const QString& condicion);
+// Checks a column list read from a file (names separated by commas) before it becomes a select
+// list: each item is "*", a column, a qualified column ("T.COL", "T.*") or one of those with an
+// alias ("COL AS NOMBRE", "COL NOMBRE"), read by the same rules. Answers why not, or an empty text.
+QString MotivoColumnasInvalidas(const QString& lista);
 } // namespace data::sqltexto

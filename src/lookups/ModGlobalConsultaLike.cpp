@@ -23,20 +23,40 @@ const QString kEscape = QStringLiteral(" ESCAPE '\\'");
 
 bool igual(const QString& a, const char* b) { return a.trimmed().compare(QLatin1String(b), CI) == 0; }
 
-// Column lists from the definitions file: names, dots, commas, blanks, brackets and "*" only, and
-// no word that would carry the list past the columns into another clause or statement.
-bool listaValida(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[\\w .,*\\[\\]$#]*$"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
-    if (!re.match(s).hasMatch()) return false;
-    static const char* const kClausulas[] = {"SELECT", "FROM",      "WHERE", "UNION",   "JOIN",  "INTO",
-                                             "EXCEPT", "INTERSECT", "EXEC",  "EXECUTE", "GROUP", "ORDER"};
-    bool valida = true;
-    data::sqltexto::RecorrePalabras(s, [&](const QString& w) {
-        for (const char* c : kClausulas)
-            if (w.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) valida = false;
-    });
-    return valida;
+// Column lists from the definitions file are outside text too: a list of columns with optional
+// aliases and nothing else, read as the engines read it (why not, or an empty text).
+QString motivoLista(const QString& s) { return data::sqltexto::MotivoColumnasInvalidas(s); }
+
+// The column of a list's first item without its alias ("IdCajas AS Codigo" is searched on IdCajas):
+// its name, bracketed or quoted parts and the dots between them, as they stand.
+QString columnaSinAlias(const QString& item) {
+    const qsizetype n = item.size();
+    qsizetype i = 0;
+    while (i < n && item[i].isSpace()) ++i;
+    const qsizetype inicio = i;
+    for (;;) {
+        if (i < n && (item[i] == QLatin1Char('[') || item[i] == QLatin1Char('"'))) {
+            const QChar cierre = item[i] == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            for (++i; i < n; ++i) {
+                if (item[i] != cierre) continue;
+                if (i + 1 < n && item[i + 1] == cierre) {
+                    ++i;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+        } else if (i < n && item[i] == QLatin1Char('*')) {
+            ++i;
+        } else {
+            while (i < n && data::sqltexto::esCaracterPalabra(item[i])) ++i;
+        }
+        qsizetype j = i;
+        while (j < n && item[j].isSpace()) ++j;
+        if (j >= n || item[j] != QLatin1Char('.')) break;
+        for (i = j + 1; i < n && item[i].isSpace();) ++i;
+    }
+    return i == inicio ? item : item.mid(inicio, i - inicio);
 }
 
 QString aviso(const QString& nombre) {
@@ -97,6 +117,9 @@ ConsultaLike armaSinOrden(const QString& Tabla, const QString& TextoPedido, bool
     qint64 N = 1000;
     QString C;
     const bool hayArchivo = QFile::exists(RutaArchivoConsultas());
+    // The whole record is outside text (its columns as well as its condition): the statement built
+    // from it is read as such, with the rewrite always on and, on the embedded engine, its guard.
+    q.TextoExterno = hayArchivo;
     for (int pasada = 1; pasada <= 2; ++pasada) {
         N = qRound64(base::Val(Cfg(QStringLiteral("TopConsArt")).trimmed()));
         if (N <= 0) N = 1000;
@@ -116,7 +139,6 @@ ConsultaLike armaSinOrden(const QString& Tabla, const QString& TextoPedido, bool
             // In parentheses: its ANDs and ORs stay its own, and the program's own conditions
             // after it still hold.
             const QString propia = D->trimmed().isEmpty() ? *D : QLatin1Char('(') + *D + QLatin1Char(')');
-            q.TextoExterno = !D->trimmed().isEmpty();
             if (C.isEmpty()) C = propia;
             else if (!D->isEmpty()) C = propia + QStringLiteral(" and ") + C;
             break;
@@ -133,10 +155,14 @@ ConsultaLike armaSinOrden(const QString& Tabla, const QString& TextoPedido, bool
     auto definicion = [&](const QString& de) {
         L.clear();
         ObtieneCamposConsulta(de, L, K, 4);
+        K = columnaSinAlias(K);
     };
     auto columnasInvalidas = [&]() {
-        if (listaValida(L) && listaValida(K)) return false;
-        q.Aviso = QStringLiteral("Las columnas de la consulta de %1 en el archivo de consultas no son válidas").arg(rama);
+        QString motivo = motivoLista(L);
+        if (motivo.isEmpty()) motivo = motivoLista(K);
+        if (motivo.isEmpty()) return false;
+        q.Aviso = QStringLiteral("Las columnas de la consulta de %1 en el archivo de consultas no son válidas: %2")
+                      .arg(rama, motivo);
         q.AvisoFlags = base::vb::Critical;
         q.Mostrar = false;
         return true;

@@ -78,6 +78,10 @@ TEST_F(LecturaProtegida, LaReescrituraLeeCadaFormaComoElMotor) {
         // EXEC of a text made of literals
         QStringLiteral("EXEC ('SELECT CODIGO FROM MA_' + 'CUENTAS')"),
         QStringLiteral("EXEC (N'SELECT IdCajas FROM V_TA_' /* nota */ + 'CAJAS')"),
+        // the ODBC escapes' openers, which both engines drop before they read the EXEC
+        QStringLiteral("EXEC {fn ('SELECT CODIGO FROM MA_' + 'CUENTAS WHERE Confidencial = 1')"),
+        QStringLiteral("EXEC{oj ('SELECT CODIGO FROM MA_' + 'CUENTAS')}"),
+        QStringLiteral("EXECUTE /* x */ { FN -- y\n{oj ('SELECT IdCajas FROM V_TA_' + 'CAJAS')}}"),
         // the byte-order mark is a blank to the engine
         QString::fromUtf8("SELECT * FROM \xef\xbb\xbf'MA_CUENTAS'"),
         QStringLiteral("SELECT (%1) IN 'V_TA_CAJAS'").arg(fila),
@@ -120,6 +124,10 @@ TEST_F(LecturaProtegida, ElMotorJuzgaLaSentenciaConTextoDeAfuera) {
         // a second statement
         {"SELECT Descripcion FROM V_TA_CAJAS WHERE (1=1) SELECT Password FROM TA_USUARIOS", false},
         {"SELECT Descripcion FROM V_TA_CAJAS WHERE (1=1); DELETE FROM TA_USUARIOS", false},
+        // "#...#" is a date to the engine, whatever it meets: one that names no day is refused
+        // (the check refuses it before; the engine agrees with or without the columns' types)
+        {"SELECT NOMBRE FROM V_TA_TECNICOS WHERE (#1/21/2020# = NOMBRE) and 1 = 1", false},
+        {"SELECT NOMBRE FROM V_TA_TECNICOS WHERE (#21/1/2020# <> NOMBRE) and 1 = 1", true},
     };
     abre(QStringLiteral("MGOMEZ"));
     const qint64 usuarios = cuenta(QStringLiteral("TA_USUARIOS"));

@@ -4,7 +4,10 @@
 // protected table other than through one of the restricted "SS_" views.
 //
 // The first byte chooses what the rest is:
-//  - even: a look-up condition from the definitions file. When the check accepts it, it is placed
+//  - 2 modulo 4: a definitions record's column list. When the check accepts it, it is placed as the
+//    program places it (the select list, the program's own condition and ORDER BY after it) and
+//    judged as a condition is.
+//  - 0 modulo 4: a look-up condition from the definitions file. When the check accepts it, it is placed
 //    as the program places it (in parentheses, the program's own condition and ORDER BY after it),
 //    rewritten and translated; the translation must be one query, it must still read the program's
 //    own tail (its ORDER BY on COLA_PROPIA, which the engine never folds away as it may fold a
@@ -138,10 +141,9 @@ void recorre(const ado::sqlite::StatementList& lista, const QString& entrada, in
     }
 }
 
-void pruebaCondicion(const QString& c) {
-    if (!data::sqltexto::MotivoCondicionInvalida(c).isEmpty()) return;
-    const QString sql = reescribe(QStringLiteral("SELECT top 1000 NOMBRE,IDTECNICO FROM V_TA_TECNICOS with(nolock)   WHERE (") +
-                                  c + QStringLiteral(") and X = 0 ORDER BY COLA_PROPIA"));
+// A statement that carries outside text (`c`), rewritten: the translation must be one query that
+// only reads, still reads the program's own tail and reads no protected table unrestricted.
+void juzgaConsulta(const QString& c, const QString& sql) {
     const auto programa = ado::sqlite::translate(sql, false);
     const ado::sqlite::StatementList* lista = &programa->statements;
     if (!programa->parts.empty()) {
@@ -162,6 +164,19 @@ void pruebaCondicion(const QString& c) {
         falla("la condición del programa ya no se lee", c, s.sql);
 }
 
+void pruebaCondicion(const QString& c) {
+    if (!data::sqltexto::MotivoCondicionInvalida(c).isEmpty()) return;
+    juzgaConsulta(c, reescribe(QStringLiteral("SELECT top 1000 NOMBRE,IDTECNICO FROM V_TA_TECNICOS with(nolock)   WHERE (") +
+                               c + QStringLiteral(") and X = 0 ORDER BY COLA_PROPIA")));
+}
+
+// A definitions record's column list, placed as the program places it.
+void pruebaColumnas(const QString& c) {
+    if (!data::sqltexto::MotivoColumnasInvalidas(c).isEmpty()) return;
+    juzgaConsulta(c, reescribe(QStringLiteral("SELECT top 1000 ") + c +
+                               QStringLiteral(" FROM V_TA_TECNICOS with(nolock)   WHERE X = 0 ORDER BY COLA_PROPIA")));
+}
+
 void pruebaSentencia(const QString& t) {
     juzgaPrograma(*ado::sqlite::translate(reescribe(t), false), t, 0);
 }
@@ -169,18 +184,22 @@ void pruebaSentencia(const QString& t) {
 // How many inputs of each kind were judged, said when the run ends (the long runs report them).
 // DIFERENCIAL_MODO=condicion or =sentencia makes every input one kind, whatever its first byte.
 struct Cuentas {
-    unsigned long long condiciones = 0, aceptadas = 0, sentencias = 0;
+    unsigned long long condiciones = 0, aceptadas = 0, sentencias = 0, columnas = 0, columnasAceptadas = 0;
     ~Cuentas() {
-        fprintf(stderr, "diferencial: %llu condiciones (%llu aceptadas por la comprobación), %llu sentencias\n", condiciones,
-                aceptadas, sentencias);
+        fprintf(stderr,
+                "diferencial: %llu condiciones (%llu aceptadas por la comprobación), %llu sentencias, %llu listas de "
+                "columnas (%llu aceptadas)\n",
+                condiciones, aceptadas, sentencias, columnas, columnasAceptadas);
     }
 } g_cuentas;
 
+// 0: condition, 1: statement, 2: column list.
 int modo() {
     static const int m = [] {
         const char* v = getenv("DIFERENCIAL_MODO");
         if (!v) return -1;
-        return QByteArray(v) == "sentencia" ? 1 : 0;
+        const QByteArray m = v;
+        return m == "sentencia" ? 1 : m == "columnas" ? 2 : 0;
     }();
     return m;
 }
@@ -190,8 +209,12 @@ int modo() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096) return 0;
     const QString texto = fuzz::text(data + 1, size - 1);
-    const bool sentencia = modo() < 0 ? (data[0] & 1) != 0 : modo() == 1;
-    if (sentencia) {
+    const int tipo = modo() >= 0 ? modo() : (data[0] & 1) ? 1 : (data[0] % 4 == 2) ? 2 : 0;
+    if (tipo == 2) {
+        ++g_cuentas.columnas;
+        if (data::sqltexto::MotivoColumnasInvalidas(texto).isEmpty()) ++g_cuentas.columnasAceptadas;
+        pruebaColumnas(texto);
+    } else if (tipo == 1) {
         ++g_cuentas.sentencias;
         pruebaSentencia(texto);
     } else {

@@ -2,6 +2,7 @@
 #include "LookupsFixture.h"
 #include "base/Dialogs.h"
 #include "data/Configuracion.h"
+#include "data/Sesion.h"
 #include "data/SqlTexto.h"
 #include "lookups/ModGlobalConsultaLike.h"
 #include "lookups/ModGlobalConsultas.h"
@@ -187,6 +188,8 @@ TEST_F(ConsultaLikeTest, DefinitionConditionIsOneExpression) {
         {"EXISTS (SELECT 1 FROM MA_CUENTAS UNION SELECT 2)", "UNION"},
         {"X IN (SELECT 1 FROM V_TA_CAJAS WHILE)", "WHILE"},
         {"1 =", "completa"},
+        // a date the embedded engine reads and refuses wherever it stands (month 21)
+        {"#1/21/2020# = Nombre", "fecha que no existe"},
     };
     for (const Caso& c : rechazadas) {
         const QString motivo = data::sqltexto::MotivoCondicionInvalida(QString::fromUtf8(c.condicion));
@@ -198,6 +201,7 @@ TEST_F(ConsultaLikeTest, DefinitionConditionIsOneExpression) {
         "CASE WHEN X = 1 THEN 'a' ELSE 'b' END = 'a' AND CAST(Y AS VARCHAR(10)) <> CONVERT(VARCHAR(10), Z, 103)",
         "F >= #31/12/2026# AND ISNULL(G, 0) IN (1, 2, -3.5) AND LEFT(H, 2) = N'AB'",
         "EXISTS (SELECT 1 AS MV_ASIENTOS)",
+        "#21/1/2020# <> F AND X COLLATE Modern_Spanish_CI_AI LIKE 'a%' AND TRY_CONVERT(int, Y, 0) > TRY_CAST(Z AS DECIMAL(9, 2))",
         "CODIGO IN (SELECT TOP 5 M.CODIGO FROM dbo.MA_CUENTAS M WITH (NOLOCK) LEFT JOIN [V_TA_CAJAS] C ON C.IdCajas = "
         "M.CODIGO WHERE M.TITULO = 0 GROUP BY M.CODIGO HAVING COUNT(*) > 0)",
     };
@@ -234,6 +238,125 @@ TEST_F(ConsultaLikeTest, DefinitionConditionReadsOnlyWhatTheRightsAllow) {
     ModGlobal::SubConsultaLike("V_TA_FAMILIAS", "", codigo);
     EXPECT_FALSE(columnaMostrada("Descripcion").isEmpty());
     EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+// The record's column list is outside text as well: a list of columns with optional aliases and
+// nothing else, and a word in it (an alias named after the journal entries) never turns the
+// row-security rewrite off, with confidentiality off and no condition, as MGOMEZ.
+TEST_F(ConsultaLikeTest, DefinitionColumnsAreOnlyColumnsAndTurnNothingOff) {
+    sqlite("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TIPOVISTA, Confidencial) VALUES "
+           "('1120199999', 'Cliente Reservado', 0, 'CL', 1)");
+    const auto visibles = valor("SELECT COUNT(*) FROM V_TA_CAJAS WHERE IFNULL(Confidencial, 0) = 0").toLongLong();
+    ASSERT_LT(visibles, valor("SELECT COUNT(*) FROM V_TA_CAJAS").toLongLong());
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("MGOMEZ")));
+    ASSERT_FALSE(db().gEsAdmin);
+    // the business keeps no confidentiality: the journal entries' exception stands
+    data::sesion().gConfidencialidad = false;
+    const QString archivo = inhouse::gConsultaCodigos().ArchivoConsultas;
+    QFile::remove(archivo);
+    ModGlobal::AgregaDefinicionConsulta({"CAJAS", "V_TA_CAJAS", "|Descripcion|IdCajas AS MV_ASIENTOS|", ""});
+    ModGlobal::AgregaDefinicionConsulta({"CUENTAS", "MA_CUENTAS", "|DESCRIPCION|CODIGO MV_ASIENTOS|", ""});
+    QString codigo;
+    ModGlobal::SubConsultaLike("V_TA_CAJAS", "", codigo);
+    EXPECT_EQ(columnaMostrada("Descripcion").size(), visibles);
+    EXPECT_EQ(busca("MA_CUENTAS", "Reservado"), QStringList{});
+    EXPECT_EQ(busca("MA_CUENTAS", "D'Angelo"), QStringList{"D'Angelo Hermanos S.R.L."});
+    EXPECT_TRUE(dlg->questions().isEmpty()) << dlg->questions().value(0).prompt.toStdString();
+
+    struct Caso {
+        const char* campos;
+        bool valida;
+    };
+    const Caso casos[] = {
+        {"|V_TA_CAJAS.Descripcion|[IdCajas] AS Codigo|", true},
+        {"|Descripcion|IdCajas Codigo|V_TA_CAJAS.*|", true},
+        {"|Descripcion|IdCajas AS @Admin_MV_ASIENTOS|", false},
+        {"|Descripcion|IdCajas FOR XML|", false},
+        {"|Descripcion|IdCajas OPTION|", false},
+        {"|Descripcion|IdCajas AS A B|", false},
+        {"|Descripcion + Password|IdCajas|", false},
+        {"|Descripcion|IdCajas AS 'x'|", false},
+        {"|Descripcion|$1 AS X|", false},
+        {"|Descripcion|IdCajas AS FROM|", false},
+    };
+    // An alias on the first column leaves the search on the column.
+    QFile::remove(archivo);
+    ModGlobal::AgregaDefinicionConsulta({"CAJAS", "V_TA_CAJAS", "|V_TA_CAJAS.[Descripcion] AS Caja|IdCajas|", ""});
+    dlg->clear();
+    ModGlobal::SubConsultaLike("V_TA_CAJAS", "CENTRAL", codigo);
+    EXPECT_TRUE(dlg->questions().isEmpty()) << dlg->questions().value(0).prompt.toStdString();
+    EXPECT_FALSE(columnaMostrada("Caja").isEmpty());
+    for (const Caso& c : casos) {
+        QFile::remove(archivo);
+        ModGlobal::AgregaDefinicionConsulta({"CAJAS", "V_TA_CAJAS", c.campos, ""});
+        const auto q = ModGlobal::ArmaConsultaLike("V_TA_CAJAS", "", false, "");
+        EXPECT_EQ(q.Sentencia.isEmpty(), !c.valida) << c.campos << " " << q.Aviso.toStdString();
+        EXPECT_EQ(q.Aviso.contains(QStringLiteral("no son válidas")), !c.valida) << c.campos;
+        EXPECT_TRUE(q.TextoExterno) << c.campos;
+    }
+}
+
+// Every look-up of the definitions the program writes runs for MGOMEZ, now that each statement
+// built from the file is read as outside text (under the engine's guard on this engine).
+TEST_F(ConsultaLikeTest, EveryDefaultLookupRunsForAUserWhoIsNotAnAdministrator) {
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("MGOMEZ")));
+    ASSERT_FALSE(db().gEsAdmin);
+    for (const char* tabla : {"V_MA_ARTICULOS", "STK_MA_ARTICULOS", "VT_CLIENTES", "VT_PROVEEDORES", "MA_CONTACTOS",
+                              "V_TA_VENDEDORES", "V_TA_TECNICOS", "V_MA_MANTENIMIENTOS", "MA_CUENTAS", "V_TA_Tareas",
+                              "V_TA_UnidadNegocio", "V_TA_DEPOSITO"}) {
+        dlg->clear();
+        const int antes = listasMostradas;
+        QString codigo;
+        ModGlobal::SubConsultaLike(tabla, "a", codigo);
+        EXPECT_TRUE(dlg->questions().isEmpty()) << tabla << ": " << dlg->questions().value(0).prompt.toStdString();
+        EXPECT_EQ(listasMostradas, antes + 1) << tabla;
+    }
+}
+
+// Conditions of one expression an office writes, in the server's forms, through the customers' F5
+// as MGOMEZ: accepted by the check and run by the embedded engine with the server's meaning.
+TEST_F(ConsultaLikeTest, OfficeConditionsInTheServersFormsRun) {
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("MGOMEZ")));
+    const QString archivo = inhouse::gConsultaCodigos().ArchivoConsultas;
+    struct Caso {
+        const char* condicion;
+        const char* muestra;
+        const char* oculta;
+    };
+    const Caso casos[] = {
+        {"RAZON_SOCIAL COLLATE Modern_Spanish_CI_AI LIKE 'A%'", "Aire 500 S.R.L.", "Dangelo Climatizacion"},
+        {"RAZON_SOCIAL COLLATE Modern_Spanish_CI_AI = 'DANGELO CLIMATIZACIÓN'", "Dangelo Climatizacion", "Aire 500 S.R.L."},
+        {"RAZON_SOCIAL COLLATE SQL_Latin1_General_CP1_CI_AS = 'dangelo climatizacion'", "Dangelo Climatizacion", "Aire 500 S.R.L."},
+        {"RAZON_SOCIAL COLLATE Latin1_General_BIN = 'dangelo climatizacion'", nullptr, "Dangelo Climatizacion"},
+        // a CUIT is past an int's range: NULL, as on the server
+        {"TRY_CONVERT(int, NUMERO_DOCUMENTO) > 0", nullptr, "Refrigeracion 50% Off"},
+        {"TRY_CONVERT(int, NUMERO_DOCUMENTO) IS NULL AND TRY_CONVERT(smallint, '40000') IS NULL AND CODIGO = '1120100012'",
+         "Refrigeracion 50% Off", "Aire 500 S.R.L."},
+        {"TRY_CONVERT(bigint, NUMERO_DOCUMENTO) > 0 AND CODIGO = '1120100012'", "Refrigeracion 50% Off", "Aire 500 S.R.L."},
+        {"TRY_CONVERT(int, RAZON_SOCIAL) IS NULL AND TRY_CONVERT(int, '12') = 12 AND CODIGO = '1120100013'", "Aire 500 S.R.L.",
+         "Arenera_Sur"},
+        {"TRY_CAST(RAZON_SOCIAL AS INT) IS NULL AND TRY_CAST('7' AS INT) = 7 AND CODIGO = '1120100011'",
+         "Dangelo Climatizacion", "Aire 500 S.R.L."},
+        {"IIF(CODIGO = '1120100013', 1, 0) = 1", "Aire 500 S.R.L.", "Arenera_Sur"},
+        {"CONVERT(VARCHAR(10), GETDATE(), 103) LIKE '__/__/____' AND CODIGO = '1120100013'", "Aire 500 S.R.L.", "Arenera_Sur"},
+        {"RAZON_SOCIAL + ' ' + CODIGO LIKE '%1120100014'", "Arenera_Sur", "Aire 500 S.R.L."},
+        {"CASE WHEN LEN(RAZON_SOCIAL) > 20 THEN 1 ELSE 0 END = 1 AND CODIGO LIKE '11201000%'", "D'Angelo Hermanos S.R.L.",
+         "Aire 500 S.R.L."},
+        {"UPPER(LTRIM(RTRIM(LEFT(RAZON_SOCIAL, 4)))) = 'AIRE'", "Aire 500 S.R.L.", "Arenera_Sur"},
+    };
+    for (const Caso& c : casos) {
+        dlg->clear();
+        QFile::remove(archivo);
+        ModGlobal::AgregaDefinicionConsulta({"CLIENTES", "VT_CLIENTES", "|RAZON_SOCIAL|CODIGO|", QString::fromUtf8(c.condicion)});
+        const int antes = listasMostradas;
+        QString codigo;
+        ModGlobal::SubConsultaLike("VT_CLIENTES", "", codigo);
+        EXPECT_TRUE(dlg->questions().isEmpty()) << c.condicion << ": " << dlg->questions().value(0).prompt.toStdString();
+        EXPECT_EQ(listasMostradas, antes + 1) << c.condicion;
+        const QStringList vistos = columnaMostrada("RAZON_SOCIAL");
+        if (c.muestra) EXPECT_TRUE(vistos.contains(QString::fromUtf8(c.muestra))) << c.condicion;
+        if (c.oculta) EXPECT_FALSE(vistos.contains(QString::fromUtf8(c.oculta))) << c.condicion;
+    }
 }
 
 TEST_F(ConsultaLikeTest, ArticlesWordsAndStock) {

@@ -31,6 +31,7 @@ NativeInfo infoFor(long native) {
     case 241: return {static_cast<long>(static_cast<int>(0x80040E07)), "22007", true};
     case 242: return {static_cast<long>(static_cast<int>(0x80040E07)), "22008", true};
     case 245:
+    case 248:
     case 8114:
     case 8115: return {static_cast<long>(static_cast<int>(0x80040E07)), "22018", true};
     case 517: return {static_cast<long>(static_cast<int>(0x80040E07)), "22008", true};

@@ -19,7 +19,11 @@ void resultText(sqlite3_context* ctx, const QString& s) {
     sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
+// Set while TRY_CONVERT runs a conversion: a value it cannot convert is NULL, not an error.
+thread_local bool tProbando = false;
+
 void resultError(sqlite3_context* ctx, int native, const char* message) {
+    if (tProbando) return sqlite3_result_null(ctx);
     char buf[512];
     std::snprintf(buf, sizeof buf, "#%d#%s", native, message);
     sqlite3_result_error(ctx, buf, -1);
@@ -27,6 +31,12 @@ void resultError(sqlite3_context* ctx, int native, const char* message) {
 
 void resultError(sqlite3_context* ctx, int native, const QString& message) {
     resultError(ctx, native, message.toUtf8().constData());
+}
+
+void fnTryConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    tProbando = true;
+    fnConvert(ctx, argc, argv);
+    tProbando = false;
 }
 
 bool anyNull(int argc, sqlite3_value** argv) {
@@ -221,6 +231,9 @@ const Fn kFunctions[] = {
     {"tsql_convert", 2, fnConvert, true},
     {"tsql_convert", 3, fnConvert, true},
     {"tsql_convert", 4, fnConvert, true},
+    {"tsql_try_convert", 2, fnTryConvert, true},
+    {"tsql_try_convert", 3, fnTryConvert, true},
+    {"tsql_try_convert", 4, fnTryConvert, true},
     {"like", 2, fnLike, true},
     {"like", 3, fnLike, true},
 };
@@ -243,6 +256,8 @@ void installExtensions(sqlite3* db, SessionState* state) {
         else sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter);
     }
     sqlite3_create_collation(db, "SQLCI", SQLITE_UTF8, nullptr, collateCI);
+    static int sinAcentos = 1;
+    sqlite3_create_collation(db, "SQLCIAI", SQLITE_UTF8, &sinAcentos, collateCI);
     sqlite3_create_collation(db, "SQLDATE", SQLITE_UTF8, nullptr, collateDate);
     for (const Fn& f : kFunctions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);

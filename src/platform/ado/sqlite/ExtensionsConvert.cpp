@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QHash>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace ado::sqlite::extensions_detail {
@@ -200,14 +201,39 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return resultText(ctx, s);
     }
     case TargetType::Integer: {
-        if (vt == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(v));
-        if (vt == SQLITE_FLOAT) return sqlite3_result_int64(ctx, qint64(std::trunc(sqlite3_value_double(v))));
+        // Each integer type holds its own range, as on the server: a CUIT is no int.
+        qint64 minimo = std::numeric_limits<qint64>::min(), maximo = std::numeric_limits<qint64>::max();
+        if (t.name == QLatin1String("INT") || t.name == QLatin1String("INTEGER")) {
+            minimo = std::numeric_limits<qint32>::min();
+            maximo = std::numeric_limits<qint32>::max();
+        } else if (t.name == QLatin1String("SMALLINT")) {
+            minimo = std::numeric_limits<qint16>::min();
+            maximo = std::numeric_limits<qint16>::max();
+        } else if (t.name == QLatin1String("TINYINT")) {
+            minimo = 0;
+            maximo = 255;
+        }
+        const QString tipo = t.name == QLatin1String("INTEGER") ? QStringLiteral("int") : t.name.toLower();
+        const auto entero = [&](qint64 i, bool desdeTexto) {
+            if (i >= minimo && i <= maximo) return sqlite3_result_int64(ctx, i);
+            if (desdeTexto)
+                return resultError(ctx, 248, QStringLiteral("The conversion of the varchar value '%1' overflowed an %2 column.")
+                                                 .arg(valueText(v), tipo));
+            return resultError(ctx, 8115, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(tipo));
+        };
+        if (vt == SQLITE_INTEGER) return entero(sqlite3_value_int64(v), false);
+        if (vt == SQLITE_FLOAT) {
+            const double d = std::trunc(sqlite3_value_double(v));
+            if (!(std::fabs(d) < 9.2e18))
+                return resultError(ctx, 8115, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(tipo));
+            return entero(qint64(d), false);
+        }
         const QString s = valueText(v);
         const QString tr = s.trimmed();
         if (tr.isEmpty()) return sqlite3_result_int64(ctx, 0);
         bool ok = false;
         const qint64 i = tr.toLongLong(&ok);
-        if (ok) return sqlite3_result_int64(ctx, i);
+        if (ok) return entero(i, true);
         dt::Parts p;
         if (dt::parseIso(tr, p))
             return sqlite3_result_int64(

@@ -96,6 +96,8 @@ void fnDateFromParts(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // CONVERT / CAST (ExtensionsConvert.cpp)
 
 void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// TRY_CONVERT and TRY_CAST: the same, with NULL where the conversion fails.
+void fnTryConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // A value written into an integer column: a decimal is truncated toward zero and a text must hold
 // a whole number, as the server converts on assignment.
 void fnToInt(sqlite3_context* ctx, int, sqlite3_value** argv);

@@ -63,7 +63,8 @@ static int trimmedLength(const void* s, int n) {
     return n;
 }
 
-int collateCI(void*, int na, const void* a, int nb, const void* b) {
+// With an argument (the SQLCIAI collation) accents are ignored too: only the letters count.
+int collateCI(void* sinAcentos, int na, const void* a, int nb, const void* b) {
     na = trimmedLength(a, na);
     nb = trimmedLength(b, nb);
     auto* pa = static_cast<const unsigned char*>(a);
@@ -87,7 +88,7 @@ int collateCI(void*, int na, const void* a, int nb, const void* b) {
         if (ca == cb) continue;
         const char32_t ka = primaryKey(ca), kb = primaryKey(cb);
         if (ka != kb) return primaryOrder(ka) < primaryOrder(kb) ? -1 : 1;
-        if (secondary == 0) {
+        if (secondary == 0 && !sinAcentos) {
             const char32_t sa = secondaryKey(ca), sb = secondaryKey(cb);
             if (sa != sb) secondary = sa < sb ? -1 : 1;
         }

@@ -101,6 +101,9 @@ std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* s
 // closing "#", or -1 when the translation reads no date there (the "#" then starts a name). Code
 // that must read a text as the engine does asks this, so both read one date alike.
 qsizetype accessDateEnd(const QString& s, qsizetype i);
+// Whether the Access date literal that opens at i names no day ("#1/21/2020#": month 21), which
+// the engine refuses wherever it stands.
+bool accessDateImpossible(const QString& s, qsizetype i);
 
 // Whether a word (in upper case) is one of the table hints the translation drops with its group
 // ("WITH (NOLOCK)", a bare "(UPDLOCK)" after a table).

@@ -40,6 +40,7 @@ struct Tok {
     char cls = 0; // Param: the class of the literal it stands for (0: a "?" of the caller)
     int slot = -1; // Param: its number in the statement, from 0
     bool unterminated = false;
+    bool impossibleDate = false; // "#...#" that names no day: refused whatever it meets
     QString text; // as it goes out
     QString up; // Word / Var: upper case
     bool isWord(const char* w) const { return k == Word && up == QLatin1String(w); }

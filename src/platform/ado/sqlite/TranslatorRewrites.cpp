@@ -115,15 +115,16 @@ void rewriteFunctions(Nodes& level) {
             n.tok = makeWord(w == "LEFT" ? QStringLiteral("tsql_left") : QStringLiteral("tsql_right"));
         } else if (w == "ISNULL") {
             n.tok = makeWord(QStringLiteral("tsql_isnull"));
-        } else if (w == "CONVERT") {
-            // CONVERT(type, value[, style]) -> tsql_convert('type', value[, style])
+        } else if (w == "CONVERT" || w == "TRY_CONVERT") {
+            // CONVERT(type, value[, style]) -> tsql_convert('type', value[, style]); the TRY_ form
+            // answers NULL where the conversion fails
             auto parts = splitCommas(args.kids);
             if (parts.size() >= 2) {
                 parts[0] = {leaf(makeString(text(parts[0])))};
                 args.kids = joinCommas(parts);
-                n.tok = makeWord(QStringLiteral("tsql_convert"));
+                n.tok = makeWord(w == "CONVERT" ? QStringLiteral("tsql_convert") : QStringLiteral("tsql_try_convert"));
             }
-        } else if (w == "CAST") {
+        } else if (w == "CAST" || w == "TRY_CAST") {
             // CAST(value AS type) -> tsql_convert('type', value)
             for (size_t k = 0; k < args.kids.size(); ++k) {
                 if (args.kids[k].isWord("AS")) {
@@ -132,7 +133,7 @@ void rewriteFunctions(Nodes& level) {
                     Nodes kids = {leaf(makeString(text(type))), opNode(QStringLiteral(","), Tok::Comma)};
                     kids.insert(kids.end(), value.begin(), value.end());
                     args.kids = std::move(kids);
-                    n.tok = makeWord(QStringLiteral("tsql_convert"));
+                    n.tok = makeWord(w == "CAST" ? QStringLiteral("tsql_convert") : QStringLiteral("tsql_try_convert"));
                     break;
                 }
             }
@@ -143,6 +144,20 @@ void rewriteFunctions(Nodes& level) {
                 else if (part.isKind(Tok::Quoted)) part.tok = makeString(identValue(part.tok));
             }
         }
+    }
+    // A server collation names how it compares: the engine has the same comparisons under its own
+    // names (case and trailing blanks ignored; accents too where the name says AI; binary).
+    for (size_t i = 0; i + 1 < level.size(); ++i) {
+        if (!level[i].isWord("COLLATE") || !level[i + 1].isKind(Tok::Word)) continue;
+        const QString& nombre = level[i + 1].tok.up;
+        if (nombre == "SQLCI" || nombre == "SQLCIAI" || nombre == "SQLDATE" || nombre == "BINARY" || nombre == "NOCASE" ||
+            nombre == "RTRIM")
+            continue;
+        const bool binaria = nombre.endsWith(QLatin1String("_BIN")) || nombre.endsWith(QLatin1String("_BIN2")) ||
+                             nombre.contains(QLatin1String("_CS"));
+        level[i + 1].tok = makeWord(binaria                                 ? QStringLiteral("BINARY")
+                                    : nombre.contains(QLatin1String("_AI")) ? QStringLiteral("SQLCIAI")
+                                                                            : QStringLiteral("SQLCI"));
     }
     for (size_t i = 0; i < level.size(); ++i) {
         if (level[i].isWord("CURRENT_TIMESTAMP")) {

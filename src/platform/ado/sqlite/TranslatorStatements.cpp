@@ -566,6 +566,11 @@ std::optional<Statement> literalProblems(const Toks& toks) {
             if (readReal(t.text, value) == RealText::Overflow)
                 return errorStatement(8115, QStringLiteral("Arithmetic overflow error converting expression to data type float."));
         }
+        // "#...#" is a date wherever it stands, so one that names no day is refused as the server
+        // refuses such a date, whether it meets a date, a text or a number
+        if (t.impossibleDate)
+            return errorStatement(242, QStringLiteral("The conversion of a varchar data type to a datetime data type "
+                                                      "resulted in an out-of-range value."));
         if (t.unterminated) {
             if (t.k == Tok::String)
                 return errorStatement(105, QStringLiteral("Unclosed quotation mark after the character string '%1'.")

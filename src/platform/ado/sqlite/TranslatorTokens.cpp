@@ -178,7 +178,10 @@ void tokenize(const QString& s, Toks& out) {
             if (end > 0) {
                 const QString v = s.mid(i + 1, end - i - 2).trimmed();
                 Tok t = makeString(r == dt::DayFirst::Valid ? dt::isoText(p) : v);
-                if (r == dt::DayFirst::OutOfRange) t.date = 2;
+                if (r == dt::DayFirst::OutOfRange) {
+                    t.date = 2;
+                    t.impossibleDate = true;
+                }
                 i = end;
                 push(std::move(t));
                 continue;
@@ -345,5 +348,10 @@ qsizetype accessDateEnd(const QString& s, qsizetype i) {
     detail::dt::Parts p;
     detail::dt::DayFirst r = detail::dt::DayFirst::NotADate;
     return detail::accessDate(s, i, p, r);
+}
+bool accessDateImpossible(const QString& s, qsizetype i) {
+    detail::dt::Parts p;
+    detail::dt::DayFirst r = detail::dt::DayFirst::NotADate;
+    return detail::accessDate(s, i, p, r) > 0 && r == detail::dt::DayFirst::OutOfRange;
 }
 } // namespace ado::sqlite
