@@ -4,6 +4,7 @@
 #include "BenchSupport.h"
 #include "app/Inicio.h"
 #include "app/frmMain.h"
+#include "base/Cede.h"
 #include "base/Paths.h"
 #include "base/ScriptedDialogs.h"
 #include "data/DB_Dll.h"
@@ -28,6 +29,20 @@ inline QString preparaEmpresaGrande(const QString& tmp, int* tareas, base::Scrip
     if (dialogos) *dialogos = d.get();
     base::setDialogs(std::move(d));
     return carpeta;
+}
+
+// The operator's hand: a call queued on it (a zero-time delayed call, a queued call) is the operator
+// acting on the windows an action shows, and reaches them inside the action, as the operator's input
+// does. Any other call the bench queues is the program's to the gate, held until the action ends: a
+// dialog the action runs would wait for an answer that never came.
+//   QTimer::singleShot(0, bench::manoDelOperador(), [] { ... answers the dialog ... });
+inline QObject* manoDelOperador() {
+    static QObject* mano = [] {
+        auto* o = new QObject; // lives as long as the program
+        static const base::Compuerta::Admite admitida(o);
+        return o;
+    }();
+    return mano;
 }
 
 inline double ms(const std::function<void()>& f) {

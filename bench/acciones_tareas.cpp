@@ -435,7 +435,7 @@ void comandosDeLaLista(app::frmMain& w, tasks::PaginaTareasLista& lista, std::ve
             responde = [&] {
                 auto* d = qobject_cast<frmTareaAdd*>(QApplication::activeModalWidget());
                 if (!d || !d->isVisible()) {
-                    QTimer::singleShot(0, responde);
+                    QTimer::singleShot(0, bench::manoDelOperador(), responde);
                     return;
                 }
                 llena(*d, ea, vuelta);
@@ -448,7 +448,7 @@ void comandosDeLaLista(app::frmMain& w, tasks::PaginaTareasLista& lista, std::ve
                 cpu = g_procesador;
                 if (d->isVisible()) d->reject();
             };
-            QTimer::singleShot(0, responde);
+            QTimer::singleShot(0, bench::manoDelOperador(), responde);
             g_dlg->clear();
             const int c1 = lista.Cargas;
             registroVacio();
@@ -509,7 +509,7 @@ void comandosDeLaLista(app::frmMain& w, tasks::PaginaTareasLista& lista, std::ve
             responde = [&] {
                 auto* d = qobject_cast<frmDescAdicional*>(QApplication::activeModalWidget());
                 if (!d || !d->isVisible()) {
-                    QTimer::singleShot(0, responde);
+                    QTimer::singleShot(0, bench::manoDelOperador(), responde);
                     return;
                 }
                 d->txtAdic->setPlainText(texto);
@@ -522,7 +522,7 @@ void comandosDeLaLista(app::frmMain& w, tasks::PaginaTareasLista& lista, std::ve
                 cpu = g_procesador;
                 if (d->isVisible()) d->reject();
             };
-            QTimer::singleShot(0, responde);
+            QTimer::singleShot(0, bench::manoDelOperador(), responde);
             g_dlg->clear();
             const int c1 = lista.Cargas;
             registroVacio();
@@ -788,7 +788,7 @@ int main(int argc, char** argv) {
             responde = [&] {
                 auto* d = qobject_cast<FrmStatusChange*>(QApplication::activeModalWidget());
                 if (!d || !d->isVisible()) {
-                    QTimer::singleShot(0, responde);
+                    QTimer::singleShot(0, bench::manoDelOperador(), responde);
                     return;
                 }
                 d->txtIdStatus->setText(estado);
@@ -826,7 +826,7 @@ int main(int argc, char** argv) {
             };
             const bool desnudaPrimero = vuelta % 2 == 1;
             if (desnudaPrimero) desnuda();
-            QTimer::singleShot(0, responde);
+            QTimer::singleShot(0, bench::manoDelOperador(), responde);
             registroVacio();
             medidas[2].accion.push_back(ms("Cambiar Estado: whole command", [&] {
                 lista->EjecutaAccion(QStringLiteral("CambiarEstado"));
@@ -1157,7 +1157,7 @@ int main(int argc, char** argv) {
             responde = [&] {
                 auto* d = qobject_cast<workorders::FrmFechas*>(QApplication::activeModalWidget());
                 if (!d || !d->isVisible()) {
-                    QTimer::singleShot(0, responde);
+                    QTimer::singleShot(0, bench::manoDelOperador(), responde);
                     return;
                 }
                 if (d->txtFields[0]->text().trimmed().isEmpty()) d->txtFields[0]->setText(hoy);
@@ -1168,7 +1168,7 @@ int main(int argc, char** argv) {
                 desdeAceptar.start();
                 d->CmdAceptar_Click();
             };
-            QTimer::singleShot(0, responde);
+            QTimer::singleShot(0, bench::manoDelOperador(), responde);
             g_dlg->clear();
             const int c0 = ordenes->Cargas;
             registroVacio();
@@ -1218,7 +1218,7 @@ int main(int argc, char** argv) {
             responde = [&] {
                 auto* d = qobject_cast<FrmStatusChange*>(QApplication::activeModalWidget());
                 if (!d || !d->isVisible()) {
-                    QTimer::singleShot(0, responde);
+                    QTimer::singleShot(0, bench::manoDelOperador(), responde);
                     return;
                 }
                 d->txtIdStatus->setText(estado);
@@ -1232,7 +1232,7 @@ int main(int argc, char** argv) {
                 if (!d->Grabado) std::printf("order state: the command stored nothing\n");
                 if (d->isVisible()) d->reject();
             };
-            QTimer::singleShot(0, responde);
+            QTimer::singleShot(0, bench::manoDelOperador(), responde);
             g_dlg->clear();
             const int c0 = ordenes->Cargas;
             registroVacio();
@@ -1394,7 +1394,7 @@ int main(int argc, char** argv) {
             responde = [&] {
                 auto* d = qobject_cast<workorders::FrmOTOrigen*>(QApplication::activeModalWidget());
                 if (!d || !d->isVisible()) {
-                    QTimer::singleShot(0, responde);
+                    QTimer::singleShot(0, bench::manoDelOperador(), responde);
                     return;
                 }
                 d->txtFields[0]->setText(maestraA.left(4));
@@ -1405,7 +1405,7 @@ int main(int argc, char** argv) {
                 aceptado = d->Aceptar;
                 if (d->isVisible()) d->reject();
             };
-            QTimer::singleShot(0, responde);
+            QTimer::singleShot(0, bench::manoDelOperador(), responde);
             g_dlg->clear();
             for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
             const int c0 = ordenes->Cargas;
@@ -1466,7 +1466,7 @@ int main(int argc, char** argv) {
             responde = [&] {
                 auto* d = qobject_cast<workorders::FrmOTCronograma*>(QApplication::activeModalWidget());
                 if (!d || !d->isVisible()) {
-                    QTimer::singleShot(0, responde);
+                    QTimer::singleShot(0, bench::manoDelOperador(), responde);
                     return;
                 }
                 hastaOcioso();
@@ -1477,7 +1477,7 @@ int main(int argc, char** argv) {
                 grabado = d->Grabado;
                 if (d->isVisible()) d->reject();
             };
-            QTimer::singleShot(0, responde);
+            QTimer::singleShot(0, bench::manoDelOperador(), responde);
             g_dlg->clear();
             const int c0 = ordenes->Cargas;
             registroVacio();

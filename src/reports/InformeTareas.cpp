@@ -117,6 +117,16 @@ Sentencia ArmaConsulta(const FiltroInforme& f) {
         QStringLiteral(", MIN(V_MV_DIARIOS.FECHA) AS DIA, COUNT(*) AS CANTIDAD, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS");
     switch (f.tipo) {
     case TipoInforme::Cliente:
+        // By customer alone: the report shows each customer's sums and no line of a day, so the
+        // period's rows are summed by customer (a year of a large company holds a few thousand
+        // customers but hundreds of thousands of customer-days). The day is the customer's first,
+        // the columns those of the report by customer and day.
+        return {QStringLiteral("SELECT D.CUENTA, CONVERT(VARCHAR(8), D.DIA, 112) AS FECHA, D.CANTIDAD, "
+                               "MA_CUENTAS.DESCRIPCION, D.MINUTOS FROM (SELECT V_MV_DIARIOS.CUENTA") +
+                    sumas + desde + w.sql +
+                    QStringLiteral(" GROUP BY V_MV_DIARIOS.CUENTA) AS D LEFT OUTER JOIN MA_CUENTAS ON D.CUENTA = "
+                                   "MA_CUENTAS.CODIGO ORDER BY D.CUENTA"),
+                w.valores};
     case TipoInforme::ClienteDia:
         return {QStringLiteral("SELECT D.CUENTA, CONVERT(VARCHAR(8), D.DIA, 112) AS FECHA, D.CANTIDAD, "
                                "MA_CUENTAS.DESCRIPCION, D.MINUTOS FROM (SELECT V_MV_DIARIOS.CUENTA") +

@@ -11,6 +11,7 @@
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/office/Desktop.h"
 #include "platform/office/XlsxExport.h"
+#include "ui/Dll_Display.h"
 #include "ui/FhOcx.h"
 
 #include <QAction>
@@ -594,7 +595,14 @@ FiltroInforme QzInformeTareas::Filtro() const {
 }
 
 void QzInformeTareas::CmdBuscar_Click() {
+    // A long period of a large company takes the report more than a second to read: the sign says
+    // it is searching while the statements run, rather than a window that does not answer.
+    ui::Dll_Display& cartel = ui::gCartel();
+    cartel.CartelInicio(QStringLiteral("Cargando Datos"), false);
+    bool cancelado = false;
+    cartel.CartelMostrar(cancelado, QString(), QStringLiteral("Espere por Favor..."));
     m_informe.Buscar(Filtro());
+    cartel.CartelCerrar();
     ajustaTitulos();
     Mostrar();
 }

@@ -22,6 +22,8 @@
 #include "platform/inhouse/UtilidadesComunes.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcOrdenes, "agenda.workorders")
 
@@ -125,6 +127,34 @@ QDateTime estampaDeLaTransaccion() {
     return momento;
 }
 
+// Holds the order's movements for the transaction open on the shared connection, through `lee` (the
+// read under an update lock), unless that transaction holds them already. The lock lasts until the
+// transaction ends: a finish writes a movement for each line of its order, and reading the order's
+// movements again for each one counted them once a line, a cost that grew with the square of the
+// lines. An order is the same one only as the server compares it too (its code with trailing blanks
+// left out); outside a transaction every call reads.
+void retieneOrden(const QString& TC, const QString& IdComprobante, const std::function<void()>& lee) {
+    struct Retenidas {
+        quint64 transaccion = 0;
+        const ado::Connection* conexion = nullptr;
+        QSet<QString> ordenes;
+    };
+    static Retenidas r;
+    const auto cn = db().Conexion();
+    const quint64 transaccion = cn ? ado::OutermostTransaction(*cn) : 0;
+    if (transaccion == 0) return lee();
+    if (r.transaccion != transaccion || r.conexion != cn.get()) r = Retenidas{transaccion, cn.get(), {}};
+    QString numero = IdComprobante;
+    while (numero.endsWith(QLatin1Char(' '))) numero.chop(1);
+    QStringList clave;
+    for (const QVariant& f : inhouse::FormasCodigo(TC)) clave << f.toString();
+    clave << numero;
+    const QString k = clave.join(QChar(0));
+    if (r.ordenes.contains(k)) return;
+    lee();
+    r.ordenes.insert(k);
+}
+
 // One movement written on the transaction that is open on the shared connection. The number is
 // claimed here: the read holds the business unit's range until the transaction ends (update lock
 // on SQL Server; the embedded engine holds the write lock from the start).
@@ -134,9 +164,11 @@ void escribeMovimiento(double& NroMov, const QString& IdComprobante, const QStri
     const QString unegocio = fijo(data::configuracion().gUNegocio);
     // Writers of one order queue here: the read holds that order's movements, and only them, until
     // the transaction ends, so the order's movements are recorded in the order of their stamps.
-    ordenes::Lee(QStringLiteral("SELECT COUNT(*) AS N FROM V_MV_STATUS WITH (UPDLOCK, HOLDLOCK) WHERE TC IN (?, ?) AND "
-                                "IDCOMPROBANTE=?"),
-                 inhouse::FormasCodigo(TC) + QVariantList{IdComprobante});
+    retieneOrden(TC, IdComprobante, [&] {
+        ordenes::Lee(QStringLiteral("SELECT COUNT(*) AS N FROM V_MV_STATUS WITH (UPDLOCK, HOLDLOCK) WHERE TC IN (?, ?) "
+                                    "AND IDCOMPROBANTE=?"),
+                     inhouse::FormasCodigo(TC) + QVariantList{IdComprobante});
+    });
     const bool conGrabacion = data::MovimientosConGrabacion();
     const QDateTime grabacion = conGrabacion ? estampaDeLaTransaccion() : QDateTime();
     if (NroMov == 0) {
@@ -217,19 +249,22 @@ QString estadoLinea(const QString& TC, const QString& IdComprobante, const QStri
                          orden + QVariantList{tarea, double(Secuencia)}, hay);
         if (hay) return r;
     }
-    auto lineas = ordenes::Lee(QStringLiteral("SELECT COUNT(*) AS N FROM V_MV_CPTETAREAS WHERE TC IN (?, ?) AND "
-                                              "IDCOMPROBANTE=? AND IDTAREA=?"),
+    // Whether the order has another line of the task code: two of them are counted at most (an
+    // order's every line asks this, and a code may repeat over most of them).
+    auto lineas = ordenes::Lee(QStringLiteral("SELECT COUNT(*) AS N FROM (SELECT TOP 2 ID FROM V_MV_CPTETAREAS WHERE TC IN "
+                                              "(?, ?) AND IDCOMPROBANTE=? AND IDTAREA=?) L"),
                                orden + QVariantList{tarea});
     const qint64 n = (lineas && !lineas->Eof()) ? lineas->Fields().Item(QStringLiteral("N")).Value().toLongLong() : 0;
     if (n <= 1) {
         r = primerEstado(base + porOrden, orden + QVariantList{tarea}, hay);
         if (hay) return r;
     }
-    return primerEstado(QStringLiteral("SELECT IDESTADO FROM ") + desde +
-                            QStringLiteral(" WHERE TC IN (?, ?) AND "
-                                           "IDCOMPROBANTE=? AND ") +
-                            ordenEntera() + porOrden,
-                        orden, hay);
+    // The whole order's movements, blank code and none apart, so that each is sought in the index of
+    // the order's task codes rather than among every movement of the order.
+    const QString entera = QStringLiteral("SELECT * FROM ") + desde + QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE=? AND ");
+    return primerEstado(QStringLiteral("SELECT IDESTADO FROM (") + entera + QStringLiteral("IDTAREA = '' UNION ALL ") +
+                            entera + QStringLiteral("IDTAREA IS NULL) M") + porOrden,
+                        orden + orden, hay);
 }
 
 // The state the transition rule starts from: the state the line holds (as it is shown) or, for a

@@ -251,13 +251,16 @@ bool ConfirmaAccion(const QString& t, bool porDefectoNo) {
                         QStringLiteral("Aviso al operador!")) == base::vb::Yes;
 }
 
-ResultadoMasivo FinalizarOrdenes(const QStringList& claves) {
+ResultadoMasivo FinalizarOrdenes(const QStringList& claves, const std::function<void(int, int)>& avance) {
     ResultadoMasivo r;
     r.confirmado = true;
     for (const QString& c : claves) r.marcadas += PartesClave(c).valida ? 1 : 0;
+    int vistas = 0;
     for (const QString& clave : claves) {
         const ClaveOrden k = PartesClave(clave);
         if (!k.valida) continue;
+        if (avance) avance(vistas, r.marcadas);
+        ++vistas;
         try {
             if (!buscaOrden(k)) continue;
         } catch (const ordenes::FalloSql& f) {

@@ -65,7 +65,9 @@ extern const char* const kConfirmaEliminar;
 extern const char* const kSinOrdenesMarcadas;
 
 // "Finalizar Orden" after its confirmation: each order finished through OtFinalizaTareas.
-ResultadoMasivo FinalizarOrdenes(const QStringList& claves);
+// `avance`, when given, is told before each order how many of the ticked orders came before it and
+// how many there are (the page's sign: an order of thousands of lines takes seconds).
+ResultadoMasivo FinalizarOrdenes(const QStringList& claves, const std::function<void(int, int)>& avance = {});
 // "Eliminar Ordenes Seleccionadas " after its confirmation: each pending order that no voucher has
 // taken (invoiced) is deleted with its lines and schedule rows. The order is judged inside its
 // delete's transaction; one finished, invoiced or no longer there is told, counted and left.

@@ -760,7 +760,16 @@ void PaginaOrdenesTrabajo::bulk(const QString& palabra) {
     ResultadoMasivo r;
     if (es("FinalizarOrden")) {
         if (!ConfirmaAccion(QString::fromUtf8(kConfirmaFinalizar), false)) return;
-        r = FinalizarOrdenes(ClavesMarcadas());
+        // An order of thousands of lines takes seconds to finish: the sign tells which order of the
+        // ticked ones is being finished.
+        ui::Dll_Display& cartel = ui::gCartel();
+        cartel.CartelInicio(QStringLiteral("Finalizar Orden"), false);
+        r = FinalizarOrdenes(ClavesMarcadas(), [&cartel](int hechas, int total) {
+            bool cancelado = false;
+            cartel.CartelMostrar(cancelado, QStringLiteral("Orden %1 de %2").arg(hechas + 1).arg(total),
+                                 QStringLiteral("Espere por Favor..."));
+        });
+        cartel.CartelCerrar();
     } else if (es("EliminarOrdenes")) {
         if (!ConfirmaAccion(QString::fromUtf8(kConfirmaEliminar), true)) return;
         r = EliminarOrdenes(ClavesMarcadas());

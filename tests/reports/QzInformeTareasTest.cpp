@@ -8,6 +8,8 @@
 #include "ui/FhOcx.h"
 #include "data/Twips.h"
 
+#include "ui/Dll_Display.h"
+
 #include <QHeaderView>
 #include <QStyle>
 
@@ -225,7 +227,11 @@ TEST_F(QzInformeTareasTest, OneCustomerDrawsTheWholeDiscAndAllTechniciansTicksEv
     w.Txtfields0->setText(cuenta);
     w.FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/01/2025"), QStringLiteral("05/03/2026"));
     w.OptTipo[4]->setChecked(true); // Cliente
+    // The search says it is searching while it reads, and the sign is gone once the report shows.
+    const int redibujos = ui::gCartel().Redibujos();
     w.CmdBuscar_Click();
+    EXPECT_GT(ui::gCartel().Redibujos(), redibujos);
+    EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
     ASSERT_EQ(porciones(w).size(), 1u);
     const auto trazado = w.picChart->traza(QRectF(0, 0, 400, 300));
     ASSERT_EQ(trazado.sectores.size(), 1u);

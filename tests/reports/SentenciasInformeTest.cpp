@@ -110,11 +110,35 @@ std::vector<Caso> casos(const QDate& desde, const QDate& hasta, const QString& c
     return r;
 }
 
+// The report by customer alone shows each customer's sums: the rows by customer and day as written
+// before, summed for each customer (its first day, its count and minutes; no minutes at all stays
+// Null), in their order.
+Filas porCliente(const Filas& dias) {
+    Filas r;
+    r.columnas = dias.columnas;
+    const auto suma = [](const QString& a, const QString& b) {
+        if (a == QLatin1String("<null>")) return b;
+        if (b == QLatin1String("<null>")) return a;
+        const qsizetype i = a.indexOf(QLatin1Char(':'));
+        return a.left(i + 1) + QString::number(a.mid(i + 1).toLongLong() + b.mid(b.indexOf(QLatin1Char(':')) + 1).toLongLong());
+    };
+    for (const QStringList& d : dias.filas) {
+        if (!r.filas.empty() && r.filas.back().at(0) == d.at(0)) {
+            r.filas.back()[2] = suma(r.filas.back().at(2), d.at(2));
+            r.filas.back()[4] = suma(r.filas.back().at(4), d.at(4));
+        } else {
+            r.filas.push_back(d);
+        }
+    }
+    return r;
+}
+
 void comparaCasos(const std::vector<Caso>& todos, const std::function<Filas(const Sentencia&)>& leer) {
     int conFilas = 0;
     for (const Caso& c : todos) {
         SCOPED_TRACE(c.nombre);
-        const Filas antes = leer(informeanterior::ConsultaAnterior(c.filtro));
+        Filas antes = leer(informeanterior::ConsultaAnterior(c.filtro));
+        if (c.filtro.tipo == TipoInforme::Cliente) antes = porCliente(antes);
         ASSERT_FALSE(antes.columnas.isEmpty());
         conFilas += !antes.filas.empty();
         compara(antes, leer(reports::ArmaConsulta(c.filtro)), true);

@@ -120,7 +120,11 @@ TEST_F(AccionesOrdenesTest, FinalizarTerminaLaOrdenYSusTareasYCuentaLasRechazada
     const QString id = pendiente();
     const QString anulada = columna("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'OT' AND ANULADA = 1").value(0);
     ASSERT_FALSE(anulada.isEmpty());
-    const ResultadoMasivo r = FinalizarOrdenes({clave(id), QStringLiteral("  OT7"), clave(anulada)});
+    // The page's sign is told each order before it is finished: which of the ticked ones, of how many.
+    QList<QPair<int, int>> avance;
+    const ResultadoMasivo r = FinalizarOrdenes({clave(id), QStringLiteral("  OT7"), clave(anulada)},
+                                               [&](int hechas, int total) { avance.append({hechas, total}); });
+    EXPECT_EQ(avance, (QList<QPair<int, int>>{{0, 2}, {1, 2}}));
     EXPECT_EQ(r.procesadas, 1);
     EXPECT_EQ(r.fallidas, 1);
     EXPECT_EQ(valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {id}).toInt(), 1);

@@ -102,6 +102,32 @@ TEST_F(EstadoServidor, ElUltimoRegistradoAunqueSeaDeOtraUnidadYConFechaAnterior)
     EXPECT_EQ(rs->Fields()[0].Value().toInt(), 1);
 }
 
+// A line without movements of its own on SQL Server: with another line of its task code, the latest
+// movement of the whole order (a blank code or none, each sought apart); alone in its code, the latest
+// of the code. The order's lines of a code are counted two at most.
+TEST_F(EstadoServidor, UnaLineaSinMovimientosPropiosTomaElDeSuCodigoOElDeLaOrden) {
+    data::DB_Dll& b = data::gBaseDatos();
+    b.AddField(QStringLiteral("V_MV_STATUS"), QStringLiteral("FechaHora_Grabacion"), QStringLiteral("DATETIME"), true);
+    for (const char* sql :
+         {"INSERT INTO V_MV_CPTETAREAS VALUES (2, 'OT', '000100000001X', '   2', 3), (3, 'OT', '000100000001X', '   2', 4), "
+          "(4, 'OT', '000100000001X', '   2', 6), (5, '  OT', '000100000001X', '   7', 5)",
+          "INSERT INTO V_MV_STATUS VALUES (2, '   1', 'OT', '000100000001X', NULL, '   4', '2026-03-07 09:00:00', 'ADMIN', '', "
+          "'', 1, '', '2026-03-07 09:00:00'), (3, '   1', 'OT', '000100000001X', '', '   3', '2026-03-08 09:00:00', 'ADMIN', "
+          "'', '', 1, '', '2026-03-08 09:00:00'), (4, '   1', 'OT', '000100000001X', '   7', '   5', '2026-03-05 09:00:00', "
+          "'ADMIN', '', '', 0, '', '2026-03-05 09:00:00'), (5, '   1', 'OT', '000100000001X', '   2', '   5', "
+          "'2026-03-09 09:00:00', 'ADMIN', '', '', 0, '', '2026-03-09 09:00:00')"}) {
+        b.Conexion()->Execute(QString::fromLatin1(sql));
+        ASSERT_TRUE(b.ErroresConexion().isEmpty()) << peer.log().right(3000).toStdString();
+    }
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("2"), 3).trimmed(), "3");
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("7"), 5).trimmed(), "5");
+    // The whole order's latest is the one with no code once it is recorded last.
+    b.Conexion()->Execute(QStringLiteral("UPDATE V_MV_STATUS SET FechaHora_Grabacion = '2026-03-09 10:00:00' WHERE NROMOV = 2"));
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("2"), 4).trimmed(), "4");
+    EXPECT_FALSE(enviadas(QStringLiteral("UNION ALL")).isEmpty()) << peer.log().right(4000).toStdString();
+    EXPECT_FALSE(enviadas(QStringLiteral("SELECT TOP 2")).isEmpty()) << peer.log().right(4000).toStdString();
+}
+
 } // namespace estadoservidor
 
 // ---- "Cambio de Estado" over what another workstation deleted ----

@@ -14,6 +14,7 @@
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "workorders/AccionesOrdenes.h"
 #include "workorders/ExportarListas.h"
+#include "ui/Dll_Display.h"
 #include "workorders/FrmStatusChange.h"
 
 #include <QApplication>
@@ -491,6 +492,8 @@ TEST_F(PaginaOrdenesTest, FinalizarOrdenSinMarcarNoDiceFinalizado) {
     p.lvwDB->selectRow(marcada);
     dlg->queueAnswer(base::vb::Yes);
     p.EjecutaAccion(QStringLiteral("FinalizarOrden"));
+    // The sign that told the order being finished is gone once the command ends.
+    EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
     const QStringList m = mensajes();
     ASSERT_EQ(m.size(), 3) << m.join(" | ").toStdString();
     EXPECT_TRUE(m.at(0).contains(QString::fromUtf8(kConfirmaFinalizar)));
