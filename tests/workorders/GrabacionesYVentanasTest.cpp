@@ -84,8 +84,12 @@ const Escritor kEscritores[] = {
      "FrmMainTest.TwoWorkstationsStartingOnTheSameDayStoreEachSlotOnce;"
      "AgendaDiaTest.ADayDoubledByAnEarlierRaceStillOpensAsStored;ProceduresTest.CrearAgendaCreatesTheDaySlotsOnceAndKeepsTheirTexts",
      ""},
-    {"app/frmMain.cpp", "frmMain::TimerNotificacion_Timer", M,
-     "a notification the user was shown, removed in the statistics database (exec sp_InsertaNovedad 'B')", "", ""},
+    {"app/frmMain.cpp", "frmMain::TimerNotificacion_Timer", K,
+     "the notification the user was shown, taken out by its values in the statistics database, and the call logged "
+     "(exec sp_InsertaNovedad 'B'); another of the same order stays pending",
+     "FrmMainTest.NotificationIsShownOnceAndReportedBack;"
+     "FrmMainTest.ANotificationRecordedWhileAnotherIsShownIsShownAtTheNextPoll",
+     ""},
     {"app/frmMain.cpp", "frmMain::marcaPresencia", M, "the user's ONLINE mark in TA_USUARIOS",
      "AgendaOperadorTest.PresenceAgreesAcrossChangesOfUser", ""},
     // ---- calendar ----
@@ -101,9 +105,8 @@ const Escritor kEscritores[] = {
      "AgendaDiaTest.TheInCellSaveReadsItsSlotInsideTheWrite",
      ""},
     {"calendar/FrmMemo_Aviso.cpp", "FrmMemo_Aviso::GrabaRecordatorio", A,
-     "a new alarm note, unless one for that time is there; unreached: its only opener, the check list's note editor, "
-     "opens it from the agenda and stores the note itself (NotasDia's GrabaNotas)",
-     "", ""},
+     "a new alarm note, unless one for that time is there",
+     "AgendaDiaTest.ReminderWindowStoresAndReportsOnlyWhenTheStoreSucceeded", ""},
     {"calendar/NotasDia.cpp", "GrabaNotas", C, "the day notes of the check list, new and edited",
      "AgendaDiaTest.DayNotesChangedElsewhereAreNotOverwrittenFromAStaleCopy", ""},
     {"calendar/NotasDia.cpp", "MarcaNota", C, "a note ticked in the check list (its state date alone)",
@@ -111,7 +114,9 @@ const Escritor kEscritores[] = {
     {"calendar/OrdenesEnCalendario.cpp", "GuardaAgendaCompartida", C,
      "the users the operator shares his agenda with: the shares added and removed in the sharing window",
      "PaginaCalendarioTest.SharingSavesOnlyWhatTheOperatorChanged", ""},
-    {"calendar/OrdenesEnCalendario.cpp", "InsertarOrdenesTrabajo", A, "\"Insertar Ordenes de Trabajo\": program entries",
+    {"calendar/OrdenesEnCalendario.cpp", "InsertarOrdenesTrabajo", D,
+     "\"Insertar Ordenes de Trabajo\": program entries of the orders from today, and the start and end of those "
+     "already placed, from the orders read inside its own transaction",
      "PaginaCalendarioTest.WorkOrdersFromTodayArePlacedOnceAndMovedWithTheirEnd;"
      "CalendarioServidor.WorkOrdersArePlacedOnceAndMovedUnderLock",
      ""},
@@ -155,9 +160,11 @@ const Escritor kEscritores[] = {
     {"calendar/Proveedores.h", "providerAccess::PrefijoDelete", R, "the Access provider's delete statements", "", ""},
     {"calendar/Rt_Agenda.cpp", "InsertarEventoAgenda", A, "a calendar entry the program adds (an order's visit)",
      "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", ""},
-    {"calendar/Rt_Agenda.cpp", "ReemplazarEntradaOrden", A, "the program's calendar entry of an order, replaced",
+    {"calendar/Rt_Agenda.cpp", "ReemplazarEntradaOrden", K,
+     "the program's calendar entry of an order, deleted by the order's key and inserted again",
      "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", ""},
-    {"calendar/Rt_Agenda.cpp", "ReemplazarEventoAgenda", A, "the program's calendar entry, replaced",
+    {"calendar/Rt_Agenda.cpp", "ReemplazarEventoAgenda", K,
+     "the program's calendar entry, deleted by the order's key and inserted again",
      "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", ""},
     {"calendar/Rt_Agenda.cpp", "SentenciaEventoAgenda", R, "InsertarEventoAgenda's statement, for a caller's batch", "", ""},
     {"calendar/Rt_Agenda.cpp", "ValoresEventoAgenda", R, "the values of SentenciaEventoAgenda's statement", "", ""},
@@ -277,8 +284,8 @@ const Escritor kEscritores[] = {
     {"vouchers/receipts/ReciboImpresion.cpp", "GeneraAuxiliarRecibo_PagoCobranza", X, "receipt print work table", "", ""},
     {"vouchers/receipts/ReciboImpresion.cpp", "Recibo::cierre", X, "receipt print work table", "", ""},
     {"vouchers/receipts/ReciboImpresion.cpp", "Recibo::guarda", X, "receipt print work table", "", ""},
-    {"vouchers/stock/AsientoStock.cpp", "ClsCmnCptes::GeneraAsientoStock", D, "the accounting entry of a stock posting",
-     "PosteoStock.DosPuestosTomanAsientosDistintos", ""},
+    {"vouchers/stock/AsientoStock.cpp", "ClsCmnCptes::GeneraAsientoStock", R,
+     "the accounting entry's statements of a stock posting, run by PosteoStock::corre and PosteoStock::fila", "", ""},
     {"vouchers/stock/PosteoComun.h", "FilaSQL::insert", R, "the stock posting's inserts", "", ""},
     {"vouchers/stock/PosteoStock.cpp", "PosteoStock::fila", D, "a voucher's stock row (FilaSQL::insert of V_MV_STOCK)",
      "PosteoStock.DosPuestosTomanAsientosDistintos", ""},
@@ -316,8 +323,12 @@ const Escritor kEscritores[] = {
      "ImportesOrden.ALineAnotherWorkstationAddedCountsAfterTheDelete", ""},
     {"workorders/ModCronogramasOT.cpp", "ControlarCronogramas", D, "the start-up's stamp of the expanded schedules",
      "CronogramasTest.ArranqueSellaCadaMaestroDeUnaListaLarga", ""},
-    {"workorders/ModCronogramasOT.cpp", "GenerarOTDesdeCronograma", A, "orders generated from the schedules",
-     "GeneracionTest.GeneraCadaOrdenUnaVezConSusTareasNumeroYAgenda", ""},
+    {"workorders/ModCronogramasOT.cpp", "generaDesdeCronograma", D,
+     "an order generated from a schedule's occurrence, with its lines and calendar entry, made from the occurrence "
+     "and its template as read inside the write; the occurrence marked with its order",
+     "GeneracionTest.GeneraCadaOrdenUnaVezConSusTareasNumeroYAgenda;"
+     "GeneracionEntrePuestos.LaOrdenSeHaceConLaRepeticionComoEstaAlGrabar",
+     ""},
     {"workorders/ModCronogramasOT.cpp", "RegenerarCronograma", C, "the schedule's rows written again by its window's save",
      "CambiarCronograma.ElGuardadoNoDevuelveLoQueSoloCargo", ""},
     {"workorders/ModCronogramasOT.cpp", "copia", A, "an order's lines copied to a generated order",
