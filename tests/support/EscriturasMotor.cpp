@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -174,6 +177,15 @@ void instala() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&engancha))
 void escuchaPruebas() { ::testing::UnitTest::GetInstance()->listeners().Append(new Oyente); }
 
 void guarda() {
+    QElapsedTimer reloj;
+    reloj.start();
+    struct AlSalir {
+        QElapsedTimer& r;
+        ~AlSalir() {
+            if (qEnvironmentVariableIsSet("AGENDA_ESCRITURAS_TIEMPO"))
+                std::fprintf(stderr, "escrituras: %lld ms\n", static_cast<long long>(r.elapsed()));
+        }
+    } alSalir{reloj};
     Estado& e = estado();
     const std::lock_guard<std::mutex> bloqueo(e.m);
     if (e.corridas.empty()) return;
@@ -206,6 +218,13 @@ void guarda() {
     const QString sello =
         QString::number(QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toMSecsSinceEpoch());
     for (const std::string& prueba : e.corridas) {
+        const QString archivo = carpeta + QLatin1Char('/') +
+                                QString::fromStdString(prueba).replace(QLatin1Char('/'), QLatin1Char('_')) +
+                                QStringLiteral(".txt");
+        // An account of this build is there already (the same test's run under the other locale):
+        // the names are not looked up again.
+        if (QFile previa(archivo); previa.open(QIODevice::ReadOnly) && QString::fromUtf8(previa.readLine()).trimmed() == sello)
+            continue;
         QStringList lineas;
         const auto it = e.porPrueba.find(prueba);
         if (it != e.porPrueba.end())
@@ -220,8 +239,7 @@ void guarda() {
             }
         lineas.removeDuplicates();
         lineas.sort();
-        QSaveFile f(carpeta + QLatin1Char('/') + QString::fromStdString(prueba).replace(QLatin1Char('/'), QLatin1Char('_')) +
-                    QStringLiteral(".txt"));
+        QSaveFile f(archivo);
         if (!f.open(QIODevice::WriteOnly)) continue;
         f.write((sello + QLatin1Char('\n') + lineas.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
         f.commit();
