@@ -13,6 +13,13 @@
 // statements differ. A function whose test has not been written yet says so in `falta`; every name
 // in `pruebas` must be a test of this tree.
 //
+// The scan of the sources is the quick first check; the engine has the last word. Each writer's
+// `escribe` is what the embedded engine saw it write while the whole suite ran (tables and kinds,
+// its procedures' rows included; support/EscriturasMotor.h records them with the functions on the
+// stack): a writer that writes otherwise, a writer no test makes write (save builders, false finds
+// and another engine's providers, which say why), a new row classed as a mark or an update classed
+// as new rows, and a write no listed function made, fail the list.
+//
 // Windows: every window that shows stored records, with the notices of what changed it follows (the
 // kinds of data/Cambios.h, whose comment is the one list of who announces and who listens: the
 // window's entry names how that comment names it, and the test checks that both say the same).
