@@ -1369,6 +1369,22 @@ TEST(GrabacionesYVentanas, TheEnginesAccountNamesEveryWayTheListCanBeWrong) {
         ASSERT_FALSE(d.isEmpty());
         EXPECT_NE(d.join(QLatin1Char('\n')).indexOf(QString::fromUtf8(k.dice)), -1) << d.join(QLatin1Char('\n')).toStdString();
     }
+    // A writer classed as new rows that the engine saw update is named by its class.
+    const Escritor* alta = nullptr;
+    for (const Escritor& e : kEscritores)
+        if (e.clase == Clase::Alta && QString::fromUtf8(e.escribe).endsWith(QLatin1String(":I")) &&
+            !QString::fromUtf8(e.escribe).contains(QLatin1Char(',')))
+            alta = &e;
+    ASSERT_TRUE(alta);
+    const QString tabla = QString::fromUtf8(alta->escribe).section(QLatin1Char(':'), 0, 0);
+    const QString suyo = QString::fromUtf8(alta->archivo) + QLatin1Char('|') + QString::fromUtf8(alta->funcion);
+    QStringList clase;
+    for (const QString& l : diferencias(juzga({EscrituraVista{QStringLiteral("X.Y"), QStringLiteral("I"), tabla, 0, {suyo}},
+                                               EscrituraVista{QStringLiteral("X.Y"), QStringLiteral("U"), tabla, 0, {suyo}}})))
+        if (l.startsWith(claveDe(*alta))) clase << l;
+    EXPECT_NE(clase.join(QLatin1Char('\n')).indexOf(QStringLiteral("classed as new rows")), -1)
+        << clase.join(QLatin1Char('\n')).toStdString();
+
     // The test's own statement through the data layer is no write of the program.
     QList<EscrituraVista> propia = bien;
     propia.first().marcos = {QStringLiteral("data/DB_Dll.cpp|data::DB_Dll::EjecutaConsultaSQL")};
