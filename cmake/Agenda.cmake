@@ -71,11 +71,13 @@ set(AGENDA_TEST_OPTIONS -O0 -Wno-subobject-linkage)
 # Whether each test also runs under es_AR.UTF-8 (scripts/install-deps --pruebas generates it).
 option(AGENDA_TEST_ES_AR "Run every test also under the es_AR.UTF-8 locale" ON)
 
-# agenda_test(<name> [DEPS targets...] [PANTALLA json])
+# agenda_test(<name> [DEPS targets...] [PANTALLA json] [APARTE pattern])
 # One GoogleTest program per test folder; each test case becomes its own CTest test. PANTALLA names
 # a screen description of the offscreen platform (size, frame margins) for tests of how windows fit.
+# APARTE leaves the tests its GoogleTest pattern names out of the discovery: the folder adds them as
+# tests of their own (with a longer time or more processors).
 function(agenda_test name)
-  cmake_parse_arguments(ARG "" "PANTALLA" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PANTALLA;APARTE" "DEPS" ${ARGN})
   set(plataforma "offscreen")
   if(ARG_PANTALLA)
     set(plataforma "offscreen:configfile=${ARG_PANTALLA}")
@@ -99,8 +101,13 @@ function(agenda_test name)
   # numbers carry a decimal comma), named with the suffix ".es_AR". No result may depend on the
   # desktop's locale; both runs share one ctest, so they fill the processors together. The locale
   # goes as the test main's --regional= (a property takes one environment variable only).
+  set(filtro "*")
+  if(ARG_APARTE)
+    set(filtro "-${ARG_APARTE}")
+  endif()
   gtest_discover_tests(${name}
     EXTRA_ARGS --regional=C.UTF-8
+    TEST_FILTER "${filtro}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${plataforma}" TIMEOUT 300)
@@ -108,6 +115,7 @@ function(agenda_test name)
     gtest_discover_tests(${name}
       EXTRA_ARGS --regional=es_AR.UTF-8
       TEST_SUFFIX .es_AR
+      TEST_FILTER "${filtro}"
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${plataforma}" TIMEOUT 300 LABELS es_AR)

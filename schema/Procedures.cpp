@@ -162,10 +162,18 @@ int InsertaNovedad(sqlite3* db, const QVariantList& args) {
                      {isoNow(), kind, dbName, addressee, idTec, tec, idTec2, tec2, tc, voucher, complement, state, account});
         written = 1;
         if (kind == QLatin1String("B")) {
+            // Only the notification that was shown goes: the earliest pending one with every value
+            // the call names (the poll shows the earliest first). Another notification of the same
+            // order for the same technician, recorded meanwhile by another workstation, stays
+            // pending for the next poll.
             sqlite::exec(db,
-                         "DELETE FROM MA_NOTIFICACIONES_AGENDA WHERE DBNAME = ? AND trim(TecnicoDestino) = trim(?) "
-                         "AND NroComprobante = ? AND IdComplemento = ?",
-                         {dbName, addressee, voucher, complement});
+                         "DELETE FROM MA_NOTIFICACIONES_AGENDA WHERE ID = (SELECT ID FROM MA_NOTIFICACIONES_AGENDA "
+                         "WHERE DBNAME = ? AND trim(TecnicoDestino) = trim(?) AND NroComprobante = ? AND "
+                         "ifnull(IdComplemento, 0) = ? AND trim(ifnull(idTECNICO, '')) = trim(?) AND "
+                         "trim(ifnull(Tecnico, '')) = ? AND trim(ifnull(idTECNICO1, '')) = trim(?) AND "
+                         "trim(ifnull(Tecnico1, '')) = ? AND trim(ifnull(Estado, '')) = ? AND "
+                         "trim(ifnull(Cliente, '')) = ? ORDER BY ID LIMIT 1)",
+                         {dbName, addressee, voucher, complement, idTec, tec, idTec2, tec2, state, account});
             written += sqlite3_changes(db);
         } else if (!addressee.isEmpty()) {
             sqlite::exec(db,

@@ -14,7 +14,8 @@
 //  sp_InsertaNovedad kind, idTec, tec, idTec2, tec2, 'OT', voucher, complement, state, account,
 //      dbName, addressee   statistics: logs every call in MA_NOVEDADES_AGENDA; kinds 'A' (new task)
 //      and 'V' (changed task) leave a notification for the addressee in MA_NOTIFICACIONES_AGENDA;
-//      kind 'B' removes the addressee's notifications of that voucher (it has been shown).
+//      kind 'B' removes the one notification it names (the earliest pending with those values: the
+//      one shown); others of that voucher stay pending.
 #include <QDate>
 #include <QDateTime>
 #include <QString>

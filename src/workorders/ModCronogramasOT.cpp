@@ -363,6 +363,10 @@ QDateTime HorizonteGeneracion(const QString& FechaHasta) {
     return d.isValid() ? QDateTime(d.date(), QTime(0, 0)) : QDateTime();
 }
 
+namespace {
+bool generaDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID, const QDateTime& desde, const QDateTime& hasta);
+} // namespace
+
 bool GenerarOTsPendientes(const QString& IdComprobanteOrigen, const QString& FechaHasta, int* Generadas, int* Fallidas) {
     if (Generadas) *Generadas = 0;
     if (Fallidas) *Fallidas = 0;
@@ -380,8 +384,8 @@ bool GenerarOTsPendientes(const QString& IdComprobanteOrigen, const QString& Fec
     while (rs && !rs->Eof()) {
         const QDateTime d = comoFecha(campo(*rs, QStringLiteral("Fecha_Inicio")));
         if (d.isValid() && d >= desde && d <= horizonte) {
-            const bool ok = GenerarOTDesdeCronograma(texto(*rs, QStringLiteral("IdComprobanteOrigen")),
-                                                     qint32(u().ValorDoble(campo(*rs, QStringLiteral("ID")))));
+            const bool ok = generaDesdeCronograma(texto(*rs, QStringLiteral("IdComprobanteOrigen")),
+                                                  qint32(u().ValorDoble(campo(*rs, QStringLiteral("ID")))), desde, horizonte);
             if (ok && Generadas) ++*Generadas;
             if (!ok && Fallidas) ++*Fallidas;
         }
@@ -425,21 +429,28 @@ void copia(const QString& tabla, const QHash<QString, QVariant>& reemplazos, con
                      valores);
 }
 
-} // namespace
-
-bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
+// One order from one occurrence, made from the occurrence and its template as stored inside the
+// write's own transaction: another workstation may have moved, generated or deleted the occurrence
+// (or annulled the template) since the caller read it. A horizon given is judged on the date as
+// stored too.
+bool generaDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID, const QDateTime& desde,
+                           const QDateTime& hasta) {
     const QString autor =
         QStringLiteral("Automatico ") + base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora());
     try {
-        auto occ = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where id = ?"), {ID});
-        if (!occ || occ->Eof() || texto(*occ, QStringLiteral("IdComprobante")).trimmed() != QLatin1String("0")) return false;
-        auto tpl = ordenes::Lee(QStringLiteral("select * from v_mv_cpte  with(nolock) where v_mv_cpte.tc IN ('OT', '  OT') and "
+        ado::Transaction tx(data::gBaseDatos().Conexion());
+        auto occ = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma WITH (UPDLOCK, HOLDLOCK) where id = ?"), {ID});
+        if (!occ || occ->Eof() || texto(*occ, QStringLiteral("IdComprobante")).trimmed() != QLatin1String("0") ||
+            texto(*occ, QStringLiteral("IdComprobanteOrigen")).trimmed() != IdComprobanteOrigen.trimmed())
+            return false;
+        const QDateTime inicio = comoFecha(campo(*occ, QStringLiteral("fecha_inicio")));
+        if (!inicio.isValid()) throw base::VbError(13, QStringLiteral("La fecha de la repetición no es válida."));
+        if ((desde.isValid() && inicio < desde) || (hasta.isValid() && inicio > hasta)) return false;
+        auto tpl = ordenes::Lee(QStringLiteral("select * from v_mv_cpte where v_mv_cpte.tc IN ('OT', '  OT') and "
                                                "v_mv_cpte.idcomprobante= ? and anulada=0"),
                                 {IdComprobanteOrigen});
         if (!tpl || tpl->Eof()) return false;
         const QString plantilla = texto(*tpl, QStringLiteral("IdComprobante"));
-        const QDateTime inicio = comoFecha(campo(*occ, QStringLiteral("fecha_inicio")));
-        if (!inicio.isValid()) throw base::VbError(13, QStringLiteral("La fecha de la repetición no es válida."));
 
         // Calendar start: a template without a start time puts the entry at 10:00 of the day of an
         // occurrence at midnight; otherwise the occurrence's own date and time.
@@ -447,12 +458,6 @@ bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
         QDateTime inicioAgenda = inicio;
         if ((horaTpl.isEmpty() || horaTpl == QLatin1String("00:00")) && inicio.time() == QTime(0, 0))
             inicioAgenda = QDateTime(inicio.date(), QTime(10, 0));
-
-        ado::Transaction tx(data::gBaseDatos().Conexion());
-        // Checked again inside the transaction: another workstation may have generated it meanwhile.
-        auto otra = ordenes::Lee(QStringLiteral("select IdComprobante from v_mv_cronograma where id = ?"), {ID});
-        if (!otra || otra->Eof() || texto(*otra, QStringLiteral("IdComprobante")).trimmed() != QLatin1String("0"))
-            return false;
 
         QString sucursal, numero, letra = plantilla.mid(12, 1), mensaje;
         // The book's number taken by a stored order: one above the branch's highest.
@@ -525,6 +530,12 @@ bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
         base::MsgBox(d, base::vb::OKOnly);
     }
     return false;
+}
+
+} // namespace
+
+bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
+    return generaDesdeCronograma(IdComprobanteOrigen, ID, QDateTime(), QDateTime());
 }
 
 } // namespace ModCronogramasOT

@@ -240,6 +240,38 @@ TEST_F(EstadoCuentaTest, KindsOfStatement) {
     }
 }
 
+// A delivery note not yet invoiced, when the statement includes them: a row of its own in the
+// balances and the ledger (through the company's procedure), part of the balance at a date.
+TEST_F(EstadoCuentaTest, DeliveryNotesNotYetInvoicedWhenIncluded) {
+    venta(QStringLiteral("RM"), QStringLiteral("000100000031R"), QStringLiteral("1120100001"), QDate(2026, 3, 20), 150, QDate(),
+          QStringLiteral("   1"));
+    struct Caso {
+        const char* nombre;
+        int tipo;
+        QStringList remitos; // its rows as "TC NUMERO debe parcial detalle"
+        double saldo; // the account's balance row
+    } const casos[] = {
+        {"balances", accounts::CtaCteSaldos, {"RM 00000031 150 150 REMITO PENDIENTE DE FACTURAR"}, 1000},
+        {"ledger", accounts::CtaCteMayor, {"RM 00000031 150 150 REMITO PENDIENTE DE FACTURAR"}, 1000},
+        {"balance at a date", accounts::CtaCteSaldoAFecha, {}, 1150},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        accounts::ParametrosCtaCte p = parametros(c.tipo);
+        p.IncluyeRemitos = true;
+        ASSERT_TRUE(accounts::GeneraAuxiliarCtaCte(p)) << p.Error.toStdString();
+        QStringList remitos;
+        double saldo = 0;
+        for (const Fila& r : filas()) {
+            if (r.tc == QLatin1String("RM"))
+                remitos << QStringLiteral("%1 %2 %3 %4 %5").arg(r.tc, r.numero).arg(r.debe).arg(r.parcial).arg(r.detalle);
+            if (r.tc.isEmpty()) saldo = r.actual;
+        }
+        EXPECT_EQ(remitos, c.remitos);
+        EXPECT_EQ(saldo, c.saldo);
+    }
+}
+
 TEST_F(EstadoCuentaTest, DetailSellerAndDateWindow) {
     // Mode 1 for sales leaves the detail empty; 17 fills it from the entries.
     accounts::ParametrosCtaCte p = parametros(accounts::CtaCteSaldos);

@@ -12,6 +12,7 @@
 #include "ui/FhOcx.h"
 #include "ui/FrmNotificacionAgenda.h"
 #include <QKeyEvent>
+#include <QPointer>
 #include <QApplication>
 #include <QSettings>
 #include <QDir>
@@ -158,6 +159,39 @@ TEST_F(FrmMainTest, NotificationIsShownOnceAndReportedBack) {
     EXPECT_FALSE(w->TimerCerrarNoti->isActive());
     w->TimerNotificacion_Timer();
     EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOVEDADES_AGENDA"), QStringLiteral("Tipo = 'B'")), 1);
+}
+
+// Another workstation records a second notification of the same order for the same technician
+// while the first is being shown: the report of the one shown takes out that one alone, and the
+// second is shown at the next poll.
+TEST_F(FrmMainTest, ANotificationRecordedWhileAnotherIsShownIsShownAtTheNextPoll) {
+    auto w = abre(QStringLiteral("JPEREZ"), QStringLiteral("juan"));
+    sqlite3* estadisticas = ado::sqlite::nativeHandle(*data::gBaseEstadisticas().Conexion());
+    ASSERT_TRUE(estadisticas);
+    testsupport::OtroPuesto otro(
+        estadisticas, QStringLiteral("BEGIN"),
+        [&] {
+            dbs->exec(dbs->statistics(),
+                      QStringLiteral("INSERT INTO MA_NOTIFICACIONES_AGENDA (FECHAHORA, DBNAME, TecnicoDestino, idTECNICO, "
+                                     "Tecnico, idTECNICO1, Tecnico1, TC, NroComprobante, IdComplemento, Estado, Cliente) "
+                                     "VALUES ('2026-03-06 09:10:00', 'EMPRESA', '   1', '   2', 'CARLOS RODRIGUEZ', "
+                                     "'   1', 'JUAN PEREZ', 'OT', '000100000001X', 0, 'FINALIZADA', '1120100001')"));
+        },
+        QStringLiteral("MA_NOTIFICACIONES_AGENDA"));
+    QStringList vistas;
+    QPointer<ui::FrmNotificacionAgenda> anterior;
+    for (int i = 0; i < 3; ++i) {
+        w->TimerNotificacion_Timer();
+        ui::FrmNotificacionAgenda* n = w->NotificacionMostrada();
+        if (n && n != anterior.data()) vistas << n->LblDesc->text();
+        anterior = n;
+        w->TimerCerrarNoti_Timer();
+    }
+    ASSERT_TRUE(otro.actuo());
+    EXPECT_EQ(vistas.join(QLatin1Char('\n')).toStdString(),
+              "CARLOS RODRIGUEZ ha actualizado el estado a EN CURSO\nCARLOS RODRIGUEZ ha actualizado el estado a FINALIZADA");
+    EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOTIFICACIONES_AGENDA")), 0);
+    EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOVEDADES_AGENDA"), QStringLiteral("Tipo = 'B'")), 2);
 }
 
 TEST_F(FrmMainTest, NotificationsOfOtherDatabasesOrTechniciansAreNotShown) {

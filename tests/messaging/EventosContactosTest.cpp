@@ -220,6 +220,21 @@ TEST_F(Eventos, ElGrabarEscribeSoloLoQueElOperadorCambio) {
 
 using Contactos = MensajeriaFixture;
 
+// A received message marked answered by its UIDL: that message alone, and nothing for a message
+// without one (whose empty key would name every message without an UIDL).
+TEST_F(Contactos, UnMensajeRecibidoSeMarcaContestadoPorSuUidl) {
+    sqlite("DELETE FROM V_MA_EMAILMOV");
+    sqlite("INSERT INTO V_MA_EMAILMOV (DE, ASUNTO, STATUS, UIDL) VALUES ('a@x.com.ar', 'uno', 'NUEVO', 'u-1'), "
+           "('b@x.com.ar', 'dos', 'NUEVO', 'u-2'), ('c@x.com.ar', 'tres', 'NUEVO', ''), ('d@x.com.ar', 'cuatro', 'NUEVO', NULL)");
+    Envio e;
+    e.ActualizaContestado(QStringLiteral(" MGOMEZ "), QStringLiteral("u-1"), QStringLiteral("ventas@empresa.com.ar"));
+    e.ActualizaContestado(QStringLiteral("JPEREZ"), QStringLiteral("  "), QStringLiteral("ventas@empresa.com.ar"));
+    EXPECT_EQ(valor("SELECT group_concat(ASUNTO || ':' || STATUS || ':' || IFNULL(CONTESTADOPOR, '-'), ';') FROM "
+                    "(SELECT * FROM V_MA_EMAILMOV ORDER BY ID)")
+                  .toString(),
+              QStringLiteral("uno:HTML:MGOMEZ;dos:NUEVO:-;tres:NUEVO:-;cuatro:NUEVO:-"));
+}
+
 TEST_F(Contactos, UnaDireccionDesconocidaSeGuardaComoContactoNuevo) {
     const qint64 antes = cuenta("MA_CONTACTOS");
     Envio e;

@@ -1,5 +1,6 @@
 // The main of every test program: a QApplication on the offscreen platform, the scripted dialogs,
 // a private data folder, and the Argentine regional forms.
+#include "support/EscriturasMotor.h"
 #include "support/SinPantalla.h"
 #include "support/TestSupport.h"
 #include "base/Clock.h"
@@ -34,6 +35,7 @@ void tomaRegional(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
     tomaRegional(argc, argv);
+    testsupport::escrituras::instala();
     testsupport::sinPantalla();
     const std::unique_ptr<QApplication> app = testsupport::CreaAplicacion(argc, argv);
     // Each test program gets a temporary folder of its own: the program's private temporary
@@ -44,7 +46,9 @@ int main(int argc, char** argv) {
     QTemporaryDir dataDir;
     base::setDataDirForTests(dataDir.path());
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::escrituras::escuchaPruebas();
     const int rc = RUN_ALL_TESTS();
+    testsupport::escrituras::guarda();
     base::setDialogs(nullptr);
     return rc;
 }

@@ -3,6 +3,7 @@
 #include "OrdenesFixture.h"
 
 #include "base/ScriptedDialogs.h"
+#include "support/OtroPuesto.h"
 #include "workorders/ABM_Varios.h"
 #include "workorders/FrmOTCronoAuto.h"
 #include "workorders/FrmOTCronograma.h"
@@ -247,6 +248,60 @@ TEST_F(GeneracionTest, PlantillaGuardadaAlineadaALaDerecha) {
     EXPECT_EQ(generadas, 2);
     EXPECT_EQ(fallidas, 0);
     EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '000200000040X'"), 2);
+}
+
+// Another workstation changes the first occurrence (14/12/2026) after "Aceptar" read the pending
+// ones and before the generation's write: the order is made from the occurrence as stored then.
+class GeneracionEntrePuestos : public GeneracionTest {
+protected:
+    void SetUp() override {
+        enArchivos = true;
+        GeneracionTest::SetUp();
+    }
+};
+
+TEST_F(GeneracionEntrePuestos, LaOrdenSeHaceConLaRepeticionComoEstaAlGrabar) {
+    struct Caso {
+        const char* nombre;
+        const char* otro;
+        const char* fecha; // the generated order's date; "" none
+    } const casos[] = {
+        {"moved earlier", "UPDATE V_MV_CRONOGRAMA SET Fecha_Inicio = '2026-12-11 00:00:00' WHERE ID = ?", "2026-12-11"},
+        {"moved past the date asked", "UPDATE V_MV_CRONOGRAMA SET Fecha_Inicio = '2026-12-20 00:00:00' WHERE ID = ?", ""},
+        {"deleted", "DELETE FROM V_MV_CRONOGRAMA WHERE ID = ?", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sqlite("DELETE FROM V_MV_CPTE WHERE COMPROBANTEORIGEN = ?", {plantilla});
+        sqlite("DELETE FROM CalendarEvents");
+        sqlite("DELETE FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ?", {plantilla});
+        ModCronogramasOT::RegenerarCronograma(plantilla, false);
+        const QVariant primera =
+            valor("SELECT ID FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ? AND Total_Repeticiones = 1", {plantilla});
+        testsupport::OtroPuesto otro(QStringLiteral("BEGIN"), [&] { sqlite(c.otro, {primera}); });
+        int generadas = -1, fallidas = -1;
+        ASSERT_TRUE(ModCronogramasOT::GenerarOTsPendientes(plantilla, "15/12/2026", &generadas, &fallidas));
+        ASSERT_TRUE(otro.actuo());
+        EXPECT_EQ(generadas, *c.fecha ? 1 : 0);
+        const QString nueva = valor("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE COMPROBANTEORIGEN = ?", {plantilla}).toString();
+        if (!*c.fecha) {
+            EXPECT_TRUE(nueva.isEmpty()) << nueva.toStdString();
+            EXPECT_EQ(cuenta("CalendarEvents", "1 = 1"), 0);
+            continue;
+        }
+        EXPECT_EQ(valor("SELECT strftime('%Y-%m-%d', FECHA) || '|' || strftime('%Y-%m-%d', FECHAESTINICIO) FROM V_MV_CPTE "
+                        "WHERE IDCOMPROBANTE = ?",
+                        {nueva})
+                      .toString()
+                      .toStdString(),
+                  std::string(c.fecha) + '|' + c.fecha);
+        EXPECT_EQ(valor("SELECT strftime('%Y-%m-%d', StartDateTime) FROM CalendarEvents WHERE IdComprobante = ?", {nueva})
+                      .toString()
+                      .toStdString(),
+                  c.fecha);
+        EXPECT_EQ(valor("SELECT IdComprobante FROM V_MV_CRONOGRAMA WHERE ID = ?", {primera}).toString().toStdString(),
+                  nueva.toStdString());
+    }
 }
 
 TEST_F(GeneracionTest, HorizonteDelDiaYFechasInvalidas) {

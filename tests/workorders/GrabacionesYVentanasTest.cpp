@@ -13,12 +13,22 @@
 // statements differ. A function whose test has not been written yet says so in `falta`; every name
 // in `pruebas` must be a test of this tree.
 //
+// The scan of the sources is the quick first check; the engine has the last word. Each writer's
+// `escribe` is what the embedded engine saw it write while the whole suite ran (tables and kinds,
+// its procedures' rows included; support/EscriturasMotor.h records them with the functions on the
+// stack): a writer that writes otherwise, a writer no test makes write (save builders, false finds
+// and another engine's providers, which say why), a new row classed as a mark or an update classed
+// as new rows, and a write no listed function made, fail the list.
+//
 // Windows: every window that shows stored records, with the notices of what changed it follows (the
 // kinds of data/Cambios.h, whose comment is the one list of who announces and who listens: the
 // window's entry names how that comment names it, and the test checks that both say the same).
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
+#include <QProcess>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -27,6 +37,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <vector>
 #include <sqlite3.h>
 
 #include "schema/Fixtures.h"
@@ -54,6 +66,13 @@ struct Escritor {
     const char* que; // what it writes, from which command
     const char* pruebas; // "Suite.Test" names joined by ';'
     const char* falta; // for a loaded record without its tests: what is missing, or who tests it
+    // What the engine saw it write in the suite: "TABLE:kinds" joined by ',', the kinds of I
+    // (insert), U (update), D (delete); the rows its procedures write are its own, those of the
+    // schema's triggers the triggers'.
+    const char* escribe = "";
+    // Why the embedded engine never sees it write (another engine's provider), for a writer that
+    // is neither a builder nor a false find.
+    const char* otroMotor = "";
 };
 
 constexpr Clase C = Clase::Cargado, A = Clase::Alta, M = Clase::Marca, D = Clase::Derivada, K = Clase::PorClave,
@@ -61,33 +80,37 @@ constexpr Clase C = Clase::Cargado, A = Clase::Alta, M = Clase::Marca, D = Clase
 
 const Escritor kEscritores[] = {
     // ---- accounts ----
-    {"accounts/EstadoCuenta.cpp", "Generador::chequesNoVencidos", X, "statement work table AUX_MAYORES", "", ""},
-    {"accounts/EstadoCuenta.cpp", "Generador::ejecuta", X, "statement work tables of the workstation", "", ""},
-    {"accounts/EstadoCuenta.cpp", "Generador::modoAnalitico", X, "statement work table", "", ""},
-    {"accounts/EstadoCuenta.cpp", "Generador::modoCobranzasPagos", X, "statement work table", "", ""},
-    {"accounts/EstadoCuenta.cpp", "Generador::modoLibroIva", X, "statement work table", "", ""},
-    {"accounts/EstadoCuenta.cpp", "Generador::modoMayor", X, "statement work table", "", ""},
-    {"accounts/EstadoCuenta.cpp", "Generador::modoSaldoAFecha", X, "statement work table", "", ""},
+    {"accounts/EstadoCuenta.cpp", "Generador::chequesNoVencidos", X, "statement work table AUX_MAYORES", "", "", "AUX_MAYORES:U"},
+    {"accounts/EstadoCuenta.cpp", "Generador::ejecuta", X, "statement work tables of the workstation", "", "", "AUX_MAYORES:D,AUX_TMP:ID"},
+    {"accounts/EstadoCuenta.cpp", "Generador::modoAnalitico", X, "statement work table", "", "", "AUX_MAYORES:I"},
+    {"accounts/EstadoCuenta.cpp", "Generador::modoCobranzasPagos", X, "statement work table", "", "", "AUX_MAYORES:IU"},
+    {"accounts/EstadoCuenta.cpp", "Generador::modoLibroIva", X, "statement work table", "", "", "AUX_MAYORES:I"},
+    {"accounts/EstadoCuenta.cpp", "Generador::modoMayor", X, "statement work table", "", "", "AUX_MAYORES:IU"},
+    {"accounts/EstadoCuenta.cpp", "Generador::modoSaldoAFecha", X, "statement work table", "", "", "AUX_MAYORES:U"},
     {"accounts/EstadoCuenta.cpp", "Generador::modoSaldos", X, "statement work table",
-     "EstadoCuentaTest.TwoWorkstationsBuildingAtOnceKeepTheirRows", ""},
+     "EstadoCuentaTest.TwoWorkstationsBuildingAtOnceKeepTheirRows", "", "AUX_MAYORES:IUD"},
     {"accounts/EstadoCuenta.cpp", "Generador::remitosComoFilas", X,
-     "statement work table: the delivery notes of the account (EXEC QZInsertaRemitosSF)", "", ""},
-    {"accounts/EstadoCuenta.cpp", "Generador::remitosEnSaldos", X, "statement work table", "", ""},
-    {"accounts/EstadoCuenta.cpp", "Generador::saldoPorCuenta", X, "statement work table", "", ""},
-    {"accounts/EstadoCuenta.cpp", "Generador::salidaPorError", X, "statement work table emptied", "", ""},
+     "statement work table: the delivery notes of the account (EXEC QZInsertaRemitosSF)", "EstadoCuentaTest.DeliveryNotesNotYetInvoicedWhenIncluded", "", "AUX_MAYORES:I"},
+    {"accounts/EstadoCuenta.cpp", "Generador::remitosEnSaldos", X, "statement work table", "EstadoCuentaTest.DeliveryNotesNotYetInvoicedWhenIncluded", "", "AUX_MAYORES:U"},
+    {"accounts/EstadoCuenta.cpp", "Generador::saldoPorCuenta", X, "statement work table", "", "", "AUX_MAYORES:IU"},
+    {"accounts/EstadoCuenta.cpp", "Generador::salidaPorError", X, "statement work table emptied", "", "", "AUX_MAYORES:D,AUX_TMP:D"},
     // ---- app ----
-    {"app/Aspecto.cpp", "ArmaBarraEstado", A, "the workstation's cash box row when it is missing", "", ""},
-    {"app/Inicio.cpp", "RegistraAcceso", X, "the access log row (ArmaSentenciaSQL for Control_Acceso)", "", ""},
+    {"app/Aspecto.cpp", "ArmaBarraEstado", A, "the workstation's cash box row when it is missing", "", "", "V_TA_CAJAS:I"},
+    {"app/Inicio.cpp", "RegistraAcceso", X, "the access log row (ArmaSentenciaSQL for Control_Acceso)", "", "", "CONTROL_ACCESO:I"},
     {"app/frmMain.cpp", "frmMain::InicializaPrincipal", A,
      "the start-up's day slots of the group agenda (EXEC QZ_CREARAGENDA): only the missing times, read inside the "
      "procedure's own write",
      "FrmMainTest.TwoWorkstationsStartingOnTheSameDayStoreEachSlotOnce;"
      "AgendaDiaTest.ADayDoubledByAnEarlierRaceStillOpensAsStored;ProceduresTest.CrearAgendaCreatesTheDaySlotsOnceAndKeepsTheirTexts",
-     ""},
-    {"app/frmMain.cpp", "frmMain::TimerNotificacion_Timer", M,
-     "a notification the user was shown, removed in the statistics database (exec sp_InsertaNovedad 'B')", "", ""},
+     "", "MV_AGENDA:I"},
+    {"app/frmMain.cpp", "frmMain::TimerNotificacion_Timer", K,
+     "the notification the user was shown, taken out by its values in the statistics database, and the call logged "
+     "(exec sp_InsertaNovedad 'B'); another of the same order stays pending",
+     "FrmMainTest.NotificationIsShownOnceAndReportedBack;"
+     "FrmMainTest.ANotificationRecordedWhileAnotherIsShownIsShownAtTheNextPoll",
+     "", "MA_NOTIFICACIONES_AGENDA:D,MA_NOVEDADES_AGENDA:I"},
     {"app/frmMain.cpp", "frmMain::marcaPresencia", M, "the user's ONLINE mark in TA_USUARIOS",
-     "AgendaOperadorTest.PresenceAgreesAcrossChangesOfUser", ""},
+     "AgendaOperadorTest.PresenceAgreesAcrossChangesOfUser", "", "TA_USUARIOS:U"},
     // ---- calendar ----
     {"calendar/AgendaDia.cpp", "AgendaDia::CargarDia", A,
      "the day's slots of the chosen agenda (EXEC QZ_CREARAGENDA): only the missing times, read inside the "
@@ -95,42 +118,43 @@ const Escritor kEscritores[] = {
      "AgendaDiaTest.TwoWorkstationsOpeningTheSameDayStoreEachSlotOnce;"
      "AgendaDiaTest.ADayDoubledByAnEarlierRaceStillOpensAsStored;"
      "AgendaDiaTest.RunningTheProcedureAgainAddsNoSlotAndKeepsTheTexts",
-     ""},
+     "", "MV_AGENDA:I"},
     {"calendar/AgendaDia.cpp", "GuardaTextoSlot", C, "the day grid's slot text typed in the cell",
      "AgendaDiaTest.InCellEditStoresTheSlotTextUnlessLinkedOrTheGroupName;"
      "AgendaDiaTest.TheInCellSaveReadsItsSlotInsideTheWrite",
-     ""},
+     "", "MV_AGENDA:U"},
     {"calendar/FrmMemo_Aviso.cpp", "FrmMemo_Aviso::GrabaRecordatorio", A,
-     "a new alarm note, unless one for that time is there; unreached: its only opener, the check list's note editor, "
-     "opens it from the agenda and stores the note itself (NotasDia's GrabaNotas)",
-     "", ""},
+     "a new alarm note, unless one for that time is there",
+     "AgendaDiaTest.ReminderWindowStoresAndReportsOnlyWhenTheStoreSucceeded", "", "MV_AGENDA:I"},
     {"calendar/NotasDia.cpp", "GrabaNotas", C, "the day notes of the check list, new and edited",
-     "AgendaDiaTest.DayNotesChangedElsewhereAreNotOverwrittenFromAStaleCopy", ""},
+     "AgendaDiaTest.DayNotesChangedElsewhereAreNotOverwrittenFromAStaleCopy", "", "MV_AGENDA:IU"},
     {"calendar/NotasDia.cpp", "MarcaNota", C, "a note ticked in the check list (its state date alone)",
-     "AgendaDiaTest.DayNotesChangedElsewhereAreNotOverwrittenFromAStaleCopy", ""},
+     "AgendaDiaTest.DayNotesChangedElsewhereAreNotOverwrittenFromAStaleCopy", "", "MV_AGENDA:U"},
     {"calendar/OrdenesEnCalendario.cpp", "GuardaAgendaCompartida", C,
      "the users the operator shares his agenda with: the shares added and removed in the sharing window",
-     "PaginaCalendarioTest.SharingSavesOnlyWhatTheOperatorChanged", ""},
-    {"calendar/OrdenesEnCalendario.cpp", "InsertarOrdenesTrabajo", A, "\"Insertar Ordenes de Trabajo\": program entries",
+     "PaginaCalendarioTest.SharingSavesOnlyWhatTheOperatorChanged", "", "MV_AGENDASCOMPARTIDAS:ID"},
+    {"calendar/OrdenesEnCalendario.cpp", "InsertarOrdenesTrabajo", D,
+     "\"Insertar Ordenes de Trabajo\": program entries of the orders from today, and the start and end of those "
+     "already placed, from the orders read inside its own transaction",
      "PaginaCalendarioTest.WorkOrdersFromTodayArePlacedOnceAndMovedWithTheirEnd;"
      "CalendarioServidor.WorkOrdersArePlacedOnceAndMovedUnderLock",
-     ""},
+     "", "CALENDAREVENTS:IU"},
     {"calendar/OrdenesEnCalendario.cpp", "MigrarNotasDelDia", A, "\"Importar Datos de Version Anterior\"",
-     "PaginaCalendarioTest.DayNotesMigrateOnceAndNotesStayBehind", ""},
+     "PaginaCalendarioTest.DayNotesMigrateOnceAndNotesStayBehind", "", "CALENDAREVENTS:I"},
     {"calendar/Proveedores.cpp", "MueveFechasComprobante", C, "an order's dates moved with its appointment",
      "CitasVinculadas.OnlyAMovedStartMovesTheOrderAndNeverItsIssueDate;"
      "CitasVinculadas.AnOrderThatDoesNotExistOrAnEmptyLinkMovesNothing",
-     ""},
+     "", "V_MV_CPTE:U,V_MV_CPTETAREAS:U"},
     {"calendar/Proveedores.cpp", "ProveedorCalendario::deleteEvent", C,
      "an appointment deleted by its key (\"Eliminar\", Delete and Cut in the views)",
      "PaginaCalendarioTest.OccurrenceOrSeriesWhenOpeningAndDeleting;"
      "PaginaCalendarioTest.TheRemindersWindowDropsAnAppointmentDeletedOrWhoseReminderIsOff;"
      "ProveedorSQLServer.CreateChangeMoveAndDeleteWriteTheRowsAndReadBackTheSameEvent",
-     ""},
+     "", "CALENDAREVENTS:D"},
     {"calendar/Proveedores.cpp", "ProveedorCalendario::deletePattern", C, "a series' pattern deleted by its key",
      "SerieEntrePuestos.ASeriesSavedFromAStaleCopyDeletesOnlyTheExceptionsItRemoved;"
      "ProveedorSQLServer.ARecurringSeriesWithAMovedAndADeletedOccurrenceRoundTrips",
-     ""},
+     "", "CALENDARRECURRENCEPATTERNS:D"},
     {"calendar/Proveedores.cpp", "ProveedorCalendario::GrabaEvento", C,
      "the appointment editor, the occurrence dialog and moves in the views",
      "PaginaCalendarioTest.TheEditorsStoreOnlyWhatTheOperatorChanged;"
@@ -139,26 +163,30 @@ const Escritor kEscritores[] = {
      "CalendarioServidor.AMovedOccurrenceReadsItsSeriesUnderLock;"
      "PaginaCalendarioTest.AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromTheSeriesAsStoredNow;"
      "CalendarioServidor.AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromTheSeriesAsStoredNow",
-     ""},
+     "", "CALENDAREVENTS:IU"},
     {"calendar/Proveedores.cpp", "ProveedorCalendario::GrabaPatron", C, "the recurrence editor's series",
      "SerieEntrePuestos.ASeriesSavedFromAStaleCopyDeletesOnlyTheExceptionsItRemoved;"
      "SerieEntrePuestos.ASeriesSaveThatFailsStoresNoneOfItsChanges;"
      "CalendarioServidor.ANewSeriesThatMeetsALockLeavesNoPatternBehind",
-     ""},
+     "", "CALENDARRECURRENCEPATTERNS:IU"},
     {"calendar/Proveedores.cpp", "providerMySQL::GrabaEvento", C,
      "the MySQL provider's statement of an appointment (ProveedorCalendario::GrabaEvento's save, on that engine)",
-     "ProveedorMySQL.CreateChangeMoveDeleteAndASeriesRoundTrip", ""},
+     "ProveedorMySQL.CreateChangeMoveDeleteAndASeriesRoundTrip", "", "",
+     "the MySQL calendar store's statements: they run on the MariaDB server the test starts, not on the embedded engine"},
     {"calendar/Proveedores.cpp", "providerMySQL::GrabaPatron", C,
      "the MySQL provider's statement of a series (ProveedorCalendario::GrabaPatron's save, on that engine)",
-     "ProveedorMySQL.CreateChangeMoveDeleteAndASeriesRoundTrip", ""},
+     "ProveedorMySQL.CreateChangeMoveDeleteAndASeriesRoundTrip", "", "",
+     "the MySQL calendar store's statements: they run on the MariaDB server the test starts, not on the embedded engine"},
     {"calendar/Proveedores.h", "ProveedorCalendario::PrefijoDelete", R, "the providers' delete statements", "", ""},
     {"calendar/Proveedores.h", "providerAccess::PrefijoDelete", R, "the Access provider's delete statements", "", ""},
     {"calendar/Rt_Agenda.cpp", "InsertarEventoAgenda", A, "a calendar entry the program adds (an order's visit)",
-     "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", ""},
-    {"calendar/Rt_Agenda.cpp", "ReemplazarEntradaOrden", A, "the program's calendar entry of an order, replaced",
-     "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", ""},
-    {"calendar/Rt_Agenda.cpp", "ReemplazarEventoAgenda", A, "the program's calendar entry, replaced",
-     "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", ""},
+     "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", "", "CALENDAREVENTS:I"},
+    {"calendar/Rt_Agenda.cpp", "ReemplazarEntradaOrden", K,
+     "the program's calendar entry of an order, deleted by the order's key and inserted again",
+     "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", "", "CALENDAREVENTS:ID"},
+    {"calendar/Rt_Agenda.cpp", "ReemplazarEventoAgenda", K,
+     "the program's calendar entry, deleted by the order's key and inserted again",
+     "InsertarEventoAgenda.ReplacingAnOrdersEntryIsOneTransaction", "", "CALENDAREVENTS:ID"},
     {"calendar/Rt_Agenda.cpp", "SentenciaEventoAgenda", R, "InsertarEventoAgenda's statement, for a caller's batch", "", ""},
     {"calendar/Rt_Agenda.cpp", "ValoresEventoAgenda", R, "the values of SentenciaEventoAgenda's statement", "", ""},
     {"calendar/Rt_Agenda.cpp", "armaSentencia", R, "InsertarEventoAgenda's statement", "", ""},
@@ -167,44 +195,44 @@ const Escritor kEscritores[] = {
     {"calendar/SQLDataHelper.cpp", "SQLDataHelper::MakeUpdateEventSQL", R, "ProveedorCalendario::GrabaEvento", "", ""},
     {"calendar/SQLDataHelper.cpp", "SQLDataHelper::MakeUpdatePatternSQL", R, "ProveedorCalendario::GrabaPatron", "", ""},
     // ---- controls and data ----
-    {"controls/QzDbGridUDB.cpp", "QzDbGridUDB::GrabaCampos", X, "the grid's columns of the user (TA_CONFIG_FORM)", "", ""},
-    {"data/ConfigForm.cpp", "GrabaConfigFormDe", X, "a window's settings of the user (TA_CONFIG_FORM)", "", ""},
+    {"controls/QzDbGridUDB.cpp", "QzDbGridUDB::GrabaCampos", X, "the grid's columns of the user (TA_CONFIG_FORM)", "", "", "TA_CONFIG_FORM:ID"},
+    {"data/ConfigForm.cpp", "GrabaConfigFormDe", X, "a window's settings of the user (TA_CONFIG_FORM)", "", "", "TA_CONFIG_FORM:ID"},
     {"data/ConfigForm.cpp", "insercion", R, "GrabaConfigFormDe's rows", "", ""},
-    {"data/ModAuditoria.cpp", "GrabaAccionCpte", X, "audit row of a voucher", "", ""},
-    {"data/ModAuditoria.cpp", "GrabaErrorAux", X, "error row", "", ""},
-    {"data/ModConfiguracion.cpp", "grabaClave", X, "a business setting by its key", "", ""},
+    {"data/ModAuditoria.cpp", "GrabaAccionCpte", X, "audit row of a voucher", "", "", "V_MV_CPTEACCIONES:I"},
+    {"data/ModAuditoria.cpp", "GrabaErrorAux", X, "error row", "", "", "AUX_ERR:I"},
+    {"data/ModConfiguracion.cpp", "grabaClave", X, "a business setting by its key", "", "", "TA_CONFIGURACION:IUD"},
     {"data/ModGlobalSentencias.cpp", "ArmaSentenciaSQL", R, "the statement builder of the callers", "", ""},
     {"data/OracleDialect.cpp", "limpiaScript", N, "keywords of the Oracle dialect", "", ""},
     // ---- extras, lookups, messaging ----
     {"extras/FrmDetalleMemo.cpp", "FrmDetalleMemo::wbExplorer_BeforeNavigate2", M, "a memo marked read",
-     "MemosFixture.ViewAndMarkOnlyTheListedMemos", ""},
+     "MemosFixture.ViewAndMarkOnlyTheListedMemos", "", "MV_AGENDAMEMO:U"},
     {"lookups/AltaCuentas.cpp", "AgregaCuenta", A, "quick entry of an occasional customer or supplier",
-     "AltaConcurrenteTest.FourWorkstationsStoringTheSameDocumentsStoreEachOnce", ""},
-    {"messaging/EnvioCuenta.cpp", "Envio::ActualizaContestado", M, "a received message marked answered", "", ""},
+     "AltaConcurrenteTest.FourWorkstationsStoringTheSameDocumentsStoreEachOnce", "", "MA_CUENTAS:I,MA_CUENTASADIC:I"},
+    {"messaging/EnvioCuenta.cpp", "Envio::ActualizaContestado", M, "a received message marked answered", "Contactos.UnMensajeRecibidoSeMarcaContestadoPorSuUidl", "", "V_MA_EMAILMOV:U"},
     {"messaging/EnvioCuenta.cpp", "Envio::GrabarContacto", A, "a contact for an address not known yet",
-     "Contactos.UnaDireccionDesconocidaSeGuardaComoContactoNuevo", ""},
+     "Contactos.UnaDireccionDesconocidaSeGuardaComoContactoNuevo", "", "MA_CONTACTOS:I"},
     {"messaging/EnvioCuenta.cpp", "Envio::RegistrarEnvio", A, "the message log row of a mail sent",
-     "EnvioSmtp.MensajeRechazadoPorElServidorQuedaEnElRegistroComoFallido", ""},
+     "EnvioSmtp.MensajeRechazadoPorElServidorQuedaEnElRegistroComoFallido", "", "V_MA_EMAILMOV:I"},
     {"messaging/EventosCorreo.cpp", "EventosCorreo::BorrarEvento", C, "the automatic e-mail events window's \"Borrar\"",
-     "Eventos.BorrarYGrabarActuanSobreElNombreEscrito", ""},
+     "Eventos.BorrarYGrabarActuanSobreElNombreEscrito", "", "V_MA_EMAIL:D"},
     {"messaging/EventosCorreo.cpp", "EventosCorreo::GrabarEvento", C, "the automatic e-mail events window's save",
-     "Eventos.ElGrabarEscribeSoloLoQueElOperadorCambio", ""},
+     "Eventos.ElGrabarEscribeSoloLoQueElOperadorCambio", "", "V_MA_EMAIL:IU"},
     {"messaging/PreparacionPresupuesto.cpp", "PreparaCorreoPresupuesto", A, "the budget file linked to the account",
-     "VentanaEnviar.ElLinkDelPresupuestoSeReemplazaYNoSeDuplica", ""},
+     "VentanaEnviar.ElLinkDelPresupuestoSeReemplazaYNoSeDuplica", "", "MA_CUENTAS_ARCHIVOS_RELACIONADOS:I"},
     // ---- news ----
     {"news/Novedades.cpp", "ConvertirEnTarea", C, "a news record converted into a task (built from the row read again)",
      "ConversionConTareas.ARecordEditedElsewhereWhileItIsConvertedKeepsTheEdit;"
      "ConversionConTareas.TwoWorkstationsConvertingOneRecordMakeOneTask",
-     ""},
+     "", "MV_AGENDANOVEDADES:D"},
     {"news/ListaNovedades.cpp", "CompletaClavesOrden", D,
      "the list's sort keys of the news rows that lack them, computed from each row itself, before a sort",
-     "ListaPorPaginas.RowsWithoutTheirSortKeysKeepTheirPlace", ""},
+     "ListaPorPaginas.RowsWithoutTheirSortKeysKeepTheirPlace", "", "MV_AGENDANOVEDADES:U"},
     {"news/Novedades.cpp", "GrabaNovedad", C, "the news editor's save, with its maintained unit",
      "SoloLoCambiado.TheNewsEditorWritesOnlyWhatTheOperatorChanged;"
      "SoloLoCambiado.TheUnitIsWrittenOnlyWithWhatTheOperatorChangedInIt;"
      "SecuenciasEditor.ARecordGoneMeanwhileIsNotInsertedAgain",
-     ""},
-    {"news/Novedades.cpp", "memo", A, "a memo to the administrator (EXEC QZ_ENVIAR_MEMO_ADMIN)", "", ""},
+     "", "CALENDAREVENTS:I,MV_AGENDANOVEDADES:IU,V_MA_MANTENIMIENTOS:U"},
+    {"news/Novedades.cpp", "memo", A, "a memo to the administrator (EXEC QZ_ENVIAR_MEMO_ADMIN)", "", "", "MV_AGENDAMEMO:I"},
     {"news/Novedades.cpp", "sentenciaInsert", R, "GrabaNovedad's insert", "", ""},
     // ---- platform ----
     {"platform/ado/Ado.cpp", "Recordset::Delete", R, "the recordset's delete (calendar providers)", "", ""},
@@ -214,78 +242,78 @@ const Escritor kEscritores[] = {
     {"platform/calendarcontrol/DataProvider.cpp", "DataProvider::reqUpdateEvent", N, "a request's name", "", ""},
     {"platform/calendarcontrol/DataProvider.cpp", "DataProvider::reqUpdatePattern", N, "a request's name", "", ""},
     // ---- tasks ----
-    {"tasks/Acople.cpp", "GrabaLadoPanel", X, "the panel's dock side of the user", "", ""},
+    {"tasks/Acople.cpp", "GrabaLadoPanel", X, "the panel's dock side of the user", "", "", "TA_CONFIG_FORM:ID"},
     {"tasks/Grabacion.cpp", "AvisaTecnicosTarea", A,
-     "the technicians' notices of a saved task in the statistics database (exec sp_InsertaNovedad)", "", ""},
+     "the technicians' notices of a saved task in the statistics database (exec sp_InsertaNovedad)", "", "", "MA_NOTIFICACIONES_AGENDA:I,MA_NOVEDADES_AGENDA:I"},
     {"tasks/Grabacion.cpp", "EliminarTarea", C, "the panel's \"Borrar\" of the loaded row",
      "Secuencias.SavingOrDeletingATaskAnotherWorkstationDeletedSaysSoAndWritesNothing;"
      "ImportesOrden.ALineAnotherWorkstationAddedCountsAfterTheDelete;"
      "ImportesOrdenServidor.DeletingALineRecomputesTheOrderInItsTransaction",
-     ""},
+     "", "V_MV_CPTETAREAS:D"},
     {"tasks/Grabacion.cpp", "GrabaTarea", C, "the panel's F2 on a loaded task or worked hours, field by field",
      "EstadosLinea.AChangeMadeElsewhereAfterThePanelsCheckIsNotOverwritten;"
      "VentanasAlDia.TheTechnicianChangedInTheListIsNotSavedOverByThePanel;"
      "VentanasAlDia.TheOrdersCustomerIsNotWrittenBackFromThePanelsCopy;"
      "Secuencias.SavingOrDeletingATaskAnotherWorkstationDeletedSaysSoAndWritesNothing",
-     ""},
+     "", "MV_AGENDANOVEDADES:D,V_MV_CPTETAREAS:IU,V_MV_DIARIOS:IU"},
     {"tasks/Grabacion.cpp", "PreparaOrdenTarea", A, "the placeholder order when it is missing",
-     "Secuencias.ThePlaceholderOrderCreatedByAnotherWorkstationAtTheSameMomentServesThisOne", ""},
+     "Secuencias.ThePlaceholderOrderCreatedByAnotherWorkstationAtTheSameMomentServesThisOne", "", "V_MV_CPTE:I"},
     {"tasks/Grabacion.cpp", "escribeOrden", C, "the order's customer, name and technician as the panel showed them",
      "TipeoPanel.ANewLineWritesOfTheOrderOnlyWhatTheOperatorChanged;"
      "VentanasAlDia.TheOrdersCustomerIsNotWrittenBackFromThePanelsCopy;"
      "Secuencias.ANewEntryOnAnOrderDeletedMeanwhileIsRefusedAndTheOrderNotRecreated;"
      "CabeceraServidor.ANewLineKeepsAnotherWorkstationsCustomerAndWritesTheTechnicianTheOperatorChanged",
-     ""},
+     "", "V_MV_CPTE:IU"},
     {"tasks/ListaTareasAcciones.cpp", "ActualizaPrioridadTarea", C, "the panel's priority option on the loaded row",
-     "TipeoPanel.APriorityForALineChangedOrDeletedElsewhere;ListaTareas.PriorityAndActionsWriteTheTableOfTheRowsKind", ""},
+     "TipeoPanel.APriorityForALineChangedOrDeletedElsewhere;ListaTareas.PriorityAndActionsWriteTheTableOfTheRowsKind", "", "V_MV_CPTETAREAS:U,V_MV_DIARIOS:U"},
     {"tasks/ListaTareasAcciones.cpp", "CambiaTecnicoFila", C, "the list's \"Cambiar Técnico\"",
      "SeleccionLista.CambiarTecnicoDeUnaLineaBorradaEnOtroPuestoLoDiceYNoEscribeNada;"
      "VentanasAlDia.TheTechnicianChangedInTheListIsNotSavedOverByThePanel",
-     ""},
+     "", "V_MV_CPTETAREAS:U,V_MV_DIARIOS:U"},
     // ---- vouchers (services of the suite's voucher programs) ----
     {"vouchers/ModNumeracion.cpp", "ActualizaNumeracionComprobante", D, "a numbering book's last number",
-     "SaldosStock.DosPuestosReclamanNumerosYLotesDistintos", ""},
+     "SaldosStock.DosPuestosReclamanNumerosYLotesDistintos", "", "V_TA_CPTE:U"},
     {"vouchers/ModNumeracion.cpp", "ReclamaNroComprobante", D, "the next voucher number, claimed inside the save",
-     "SaldosStock.DosPuestosReclamanNumerosYLotesDistintos", ""},
+     "SaldosStock.DosPuestosReclamanNumerosYLotesDistintos", "", "V_MV_CTROL_CPTE:ID,V_TA_CPTE:U"},
     {"vouchers/engine/CargaComprobante.cpp", "Carga::corrigeNotaPedido", D,
      "an order note's supply lines corrected as the voucher loads (tax, final prices), from the note and lines read "
      "inside its transaction",
      "CargaComprobante.CargarNoCambiaLaBaseSalvoLaCorreccionDeLaSucursal9999;"
      "CargaComprobante.LaCorreccionDeLaNotaLeeLaCantidadDentroDeSuTransaccion",
-     ""},
-    {"vouchers/engine/ServiciosComprobante.cpp", "ClsCmnCptes::ActualizaBuchon", X, "audit row of a voucher", "", ""},
-    {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::ActualizaEncabezado", X, "print work table", "", ""},
+     "", "V_MV_CPTEINSUMOS:U"},
+    {"vouchers/engine/ServiciosComprobante.cpp", "ClsCmnCptes::ActualizaBuchon", X, "audit row of a voucher", "", "", "V_MV_CPTEACCIONES:I"},
+    {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::ActualizaEncabezado", X, "print work table", "", "", "AUX_MV_CPTE:U"},
     {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::ActualizaFormaDePago", X, "print work table", "",
-     ""},
+     "", "AUX_MV_CPTE:U"},
     {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::ActualizaImporteEnLetras", X, "print work table", "",
-     ""},
+     "", "AUX_MV_CPTE:U"},
     {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::BorraAuxiliarEstacion", X, "print work table", "",
-     ""},
+     "", "AUX_MV_CPTE:D"},
     {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::GeneraFilaEncabezado", X, "print work table", "",
-     ""},
+     "", "AUX_MV_CPTE:I"},
     {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::GeneraFilaPieDePagina", X, "print work table", "",
-     ""},
-    {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::GeneraFilasTitulo", X, "print work table", "", ""},
-    {"vouchers/printing/ImpresionSecciones.cpp", "GeneradorAuxiliar::GeneraFilaDespacho", X, "print work table", "", ""},
-    {"vouchers/printing/ImpresionSecciones.cpp", "GeneradorAuxiliar::GeneraFilaLotes", X, "print work table", "", ""},
-    {"vouchers/printing/ImpresionSecciones.cpp", "GeneradorAuxiliar::GeneraFilasInsumos", X, "print work table", "", ""},
-    {"vouchers/printing/ImpresionSecciones.cpp", "GeneradorAuxiliar::GeneraFilasTareas", X, "print work table", "", ""},
+     "", "AUX_MV_CPTE:I"},
+    {"vouchers/printing/ImpresionComprobantes.cpp", "GeneradorAuxiliar::GeneraFilasTitulo", X, "print work table", "", "", "AUX_MV_CPTE:I"},
+    {"vouchers/printing/ImpresionSecciones.cpp", "GeneradorAuxiliar::GeneraFilaDespacho", X, "print work table", "", "", "AUX_MV_CPTE:I"},
+    {"vouchers/printing/ImpresionSecciones.cpp", "GeneradorAuxiliar::GeneraFilaLotes", X, "print work table", "", "", "AUX_MV_CPTE:I"},
+    {"vouchers/printing/ImpresionSecciones.cpp", "GeneradorAuxiliar::GeneraFilasInsumos", X, "print work table", "", "", "AUX_MV_CPTE:I"},
+    {"vouchers/printing/ImpresionSecciones.cpp", "GeneradorAuxiliar::GeneraFilasTareas", X, "print work table", "", "", "AUX_MV_CPTE:I"},
     {"vouchers/printing/ImpresionSecciones.cpp", "GeneradorAuxiliar::GeneraInsumosPendientesNP", X, "print work table", "",
-     ""},
-    {"vouchers/printing/ImpresionSecciones.cpp", "GeneradorAuxiliar::GeneraOtrosConceptos", X, "print work table", "", ""},
-    {"vouchers/printing/QRAfip.cpp", "GeneraQRAfip", X, "the QR work table", "", ""},
-    {"vouchers/receipts/ReciboImpresion.cpp", "GeneraAuxiliarRecibo_PagoCobranza", X, "receipt print work table", "", ""},
-    {"vouchers/receipts/ReciboImpresion.cpp", "Recibo::cierre", X, "receipt print work table", "", ""},
-    {"vouchers/receipts/ReciboImpresion.cpp", "Recibo::guarda", X, "receipt print work table", "", ""},
-    {"vouchers/stock/AsientoStock.cpp", "ClsCmnCptes::GeneraAsientoStock", D, "the accounting entry of a stock posting",
-     "PosteoStock.DosPuestosTomanAsientosDistintos", ""},
+     "", "AUX_MV_CPTE:I"},
+    {"vouchers/printing/ImpresionSecciones.cpp", "GeneradorAuxiliar::GeneraOtrosConceptos", X, "print work table", "", "", "AUX_MV_CPTE:I"},
+    {"vouchers/printing/QRAfip.cpp", "GeneraQRAfip", X, "the QR work table", "", "", "AUX_MV_CPTEQR:ID"},
+    {"vouchers/receipts/ReciboImpresion.cpp", "GeneraAuxiliarRecibo_PagoCobranza", X, "receipt print work table", "", "", "AUX_MV_CPTE:D"},
+    {"vouchers/receipts/ReciboImpresion.cpp", "Recibo::cierre", X, "receipt print work table", "", "", "AUX_MV_CPTE:I"},
+    {"vouchers/receipts/ReciboImpresion.cpp", "Recibo::guarda", X, "receipt print work table", "", "", "AUX_MV_CPTE:I"},
+    {"vouchers/stock/AsientoStock.cpp", "ClsCmnCptes::GeneraAsientoStock", R,
+     "the accounting entry's statements of a stock posting, run by PosteoStock::corre and PosteoStock::fila", "", ""},
     {"vouchers/stock/PosteoComun.h", "FilaSQL::insert", R, "the stock posting's inserts", "", ""},
     {"vouchers/stock/PosteoStock.cpp", "PosteoStock::fila", D, "a voucher's stock row (FilaSQL::insert of V_MV_STOCK)",
-     "PosteoStock.DosPuestosTomanAsientosDistintos", ""},
+     "PosteoStock.DosPuestosTomanAsientosDistintos", "", "MV_ASIENTOS:IU,V_MV_STOCK:I"},
     {"vouchers/stock/PosteoStock.cpp", "PosteoStock::movimientoInsumo", D,
-     "a supply's stock row of a posting (FilaSQL::insert of V_MV_STOCK)", "PosteoStock.DosPuestosTomanAsientosDistintos", ""},
+     "a supply's stock row of a posting (FilaSQL::insert of V_MV_STOCK)", "PosteoStock.DosPuestosTomanAsientosDistintos", "", "V_MV_STOCK:I"},
     {"vouchers/stock/PosteoStock.cpp", "PosteoStock::corre", D, "the stock movements of a voucher",
-     "PosteoStock.DosPuestosTomanAsientosDistintos", ""},
+     "PosteoStock.DosPuestosTomanAsientosDistintos", "", "C_MV_CPTE:U"},
     // ---- work orders ----
     {"workorders/ABM_Varios.cpp", "escribeMovimiento", C,
      "a state movement: \"Cambio de Estado\" of the task list and of the order page, the panel's state; its "
@@ -295,50 +323,54 @@ const Escritor kEscritores[] = {
      "EstadoEntrePuestos.ElMovimientoLlevaElClienteDeLaOrdenAlGrabar;"
      "CabeceraServidor.ANewLineKeepsAnotherWorkstationsCustomerAndWritesTheTechnicianTheOperatorChanged;"
      "EstadoBorradoServidor.NoMovementForALineOrAnOrderDeletedAfterTheDialogOpened",
-     ""},
+     "", "V_MV_STATUS:I"},
     {"workorders/AccionesOrdenes.cpp", "CambiarFechas", C, "the order page's \"Cambiar Fechas\"",
-     "EntrePuestos.CambiarFechasJuzgaLaOrdenAlAceptar", ""},
+     "EntrePuestos.CambiarFechasJuzgaLaOrdenAlAceptar", "", "V_MV_CPTE:U,V_MV_CRONOGRAMA:U"},
     {"workorders/AccionesOrdenes.cpp", "CambiarOrigenOrdenes", C, "the order page's change of origin of the ticked orders",
      "EntrePuestos.CambiarOrigenJuzgaLaOrdenAlGrabar;AccionesOrdenesTest.CambiarOrigenSoloTocaLasOrdenesDeLaCuentaYSusCronogramas",
-     ""},
+     "", "V_MV_CPTE:U,V_MV_CRONOGRAMA:U"},
     {"workorders/AccionesOrdenes.cpp", "EliminarOrdenes", C, "the order page's \"Eliminar\" of the ticked orders",
-     "EntrePuestos.EliminarOrdenesJuzgaLaOrdenDentroDelBorrado", ""},
+     "EntrePuestos.EliminarOrdenesJuzgaLaOrdenDentroDelBorrado", "", "V_MV_CPTE:D,V_MV_CPTEDOC:D,V_MV_CPTEINSUMOS:D,V_MV_CPTETAREAS:D,V_MV_CPTETERCEROS:D,V_MV_CPTE_OBSERV:D,V_MV_CRONOGRAMA:D"},
     {"workorders/Finalizacion.cpp", "OtFinalizaTareas", C, "finishing of the orders and lines the pages show",
      "Finalizacion.LoYaFinalizadoNoEscribeNada;EstadosLinea.TheSaveJudgesTheOrderInsideItsTransaction;"
      "FinalizarBajoBloqueo.LaFilaNoDejaHuecoEntreElFinYSuMovimiento",
-     ""},
+     "", "V_MV_CPTE:U,V_MV_CPTETAREAS:U,V_MV_DIARIOS:I"},
     {"workorders/FrmOTCronograma.cpp", "FrmOTCronograma::ActualizaCronograma", C, "the schedule window's save",
-     "CambiarCronograma.ElGuardadoNoDevuelveLoQueSoloCargo;CambiarCronograma.UnCronogramaBorradoEnOtroPuestoNoVuelve", ""},
+     "CambiarCronograma.ElGuardadoNoDevuelveLoQueSoloCargo;CambiarCronograma.UnCronogramaBorradoEnOtroPuestoNoVuelve", "", "V_MV_CRONOGRAMA:IU"},
     {"workorders/FrmOTOrigen.cpp", "AceptaOrigenOT", C, "the origin window's order made its schedule's origin",
      "OrigenTest.AceptaSoloUnaOrdenConCronogramaPropioDeLaCuenta;OrigenEntrePuestos.AceptarJuzgaLaOrdenDentroDeSuGrabacion",
-     ""},
+     "", "V_MV_CRONOGRAMA:U"},
     {"workorders/ImportesOrden.cpp", "RecalculaImportesOT", D, "the order's amounts from its lines, inside the save",
-     "ImportesOrden.ALineAnotherWorkstationAddedCountsAfterTheDelete", ""},
+     "ImportesOrden.ALineAnotherWorkstationAddedCountsAfterTheDelete", "", "V_MV_CPTE:U"},
     {"workorders/ModCronogramasOT.cpp", "ControlarCronogramas", D, "the start-up's stamp of the expanded schedules",
-     "CronogramasTest.ArranqueSellaCadaMaestroDeUnaListaLarga", ""},
-    {"workorders/ModCronogramasOT.cpp", "GenerarOTDesdeCronograma", A, "orders generated from the schedules",
-     "GeneracionTest.GeneraCadaOrdenUnaVezConSusTareasNumeroYAgenda", ""},
+     "CronogramasTest.ArranqueSellaCadaMaestroDeUnaListaLarga", "", "V_MV_CRONOGRAMA:U"},
+    {"workorders/ModCronogramasOT.cpp", "generaDesdeCronograma", D,
+     "an order generated from a schedule's occurrence, with its lines and calendar entry, made from the occurrence "
+     "and its template as read inside the write; the occurrence marked with its order",
+     "GeneracionTest.GeneraCadaOrdenUnaVezConSusTareasNumeroYAgenda;"
+     "GeneracionEntrePuestos.LaOrdenSeHaceConLaRepeticionComoEstaAlGrabar",
+     "", "CALENDAREVENTS:I,V_MV_CRONOGRAMA:U"},
     {"workorders/ModCronogramasOT.cpp", "RegenerarCronograma", C, "the schedule's rows written again by its window's save",
-     "CambiarCronograma.ElGuardadoNoDevuelveLoQueSoloCargo", ""},
+     "CambiarCronograma.ElGuardadoNoDevuelveLoQueSoloCargo", "", "V_MV_CRONOGRAMA:D"},
     {"workorders/ModCronogramasOT.cpp", "copia", A, "an order's lines copied to a generated order",
-     "GeneracionTest.GeneraCadaOrdenUnaVezConSusTareasNumeroYAgenda", ""},
+     "GeneracionTest.GeneraCadaOrdenUnaVezConSusTareasNumeroYAgenda", "", "V_MV_CPTE:I,V_MV_CPTETAREAS:I,V_MV_CPTE_OBSERV:I"},
     {"workorders/ModCronogramasOT.cpp", "insertaOcurrencia", A, "the start-up's expansion of a schedule",
-     "CronogramasTest.ArranqueAgregaHastaUnAnioYRespetaFilasExistentes", ""},
+     "CronogramasTest.ArranqueAgregaHastaUnAnioYRespetaFilasExistentes", "", "V_MV_CRONOGRAMA:I"},
     {"workorders/PaginaOrdenesTrabajo.cpp", "PaginaNotasPedidoLista::FinalizarNP", C,
      "the order notes page's finishing of the note shown (a hidden page)",
      "PaginaOrdenesTest.LaNotaElegidaEsLaQueSeFinalizaTrasOrdenar;PaginaOrdenesTest.FinalizarNotaJuzgaLaNotaDentroDeSuGrabacion",
-     ""},
+     "", "V_MV_CPTE:U"},
     {"workorders/V_MA_MANT.cpp", "RegistrarLecturaMantenimiento", D, "the maintained unit's reading of a finished order",
-     "Finalizacion.LecturaDeMantenimiento", ""},
+     "Finalizacion.LecturaDeMantenimiento", "", "V_MA_MANTENIMIENTOS:U"},
     {"workorders/V_MA_MANT.cpp", "proyecta", D, "the maintained unit's next visits",
-     "MantenimientoTest.CierreAvanzaElPlanPorMeses", ""},
+     "MantenimientoTest.CierreAvanzaElPlanPorMeses", "", "V_MA_MANTENIMIENTOS:U"},
     {"workorders/frmDescAdicional.cpp", "frmDescAdicional::cmdAceptar_Click", C, "\"Editar\": a line's additional text",
-     "DescAdicional.LineaBorradaEnOtroPuestoSeAvisa;DescAdicional.GuardaElTextoTalCualEnLaColumnaDeSuTabla", ""},
+     "DescAdicional.LineaBorradaEnOtroPuestoSeAvisa;DescAdicional.GuardaElTextoTalCualEnLaColumnaDeSuTabla", "", "V_MV_CPTETAREAS:U,V_MV_DIARIOS:U"},
     {"workorders/frmTareaAdd.cpp", "frmTareaAdd::GrabaTarea", K,
      "\"Insertar\": a new line on the order shown; \"Borrar\": every line of the order, those entered elsewhere too, "
      "unless it is invoiced",
      "EntrePuestos.InsertarTareaJuzgaLaOrdenAlGrabar;EntrePuestos.BorrarTareasBorraTodasLasLineasDeLaOrdenDentroDeSuTransaccion",
-     ""},
+     "", "V_MV_CPTETAREAS:ID"},
 };
 
 // The triggers the schema adds: each writes tables other pages read, inside the statement that fires
@@ -993,6 +1025,371 @@ TEST(GrabacionesYVentanas, EachProcedureWritesWhatTheListSays) {
         escribe.sort();
         EXPECT_EQ(dice, escribe);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list proven by the engine. Every test program leaves, beside itself, an account of what each
+// of its tests made the program write (support/EscriturasMotor.h): the tables, the kinds, and the
+// program functions on the stack. Whatever test has no account of the program as built now (it
+// has not run since the last build, or ran elsewhere) is run here, a program at a time with all
+// such tests of it, so the check holds in any order CTest runs the suite in; after a full run it
+// only reads.
+
+struct PruebaDeCuenta {
+    QString programa; // its path
+    QString nombre; // "Suite.Test"
+};
+
+QString archivoDeCuenta(const PruebaDeCuenta& p) {
+    QString n = p.nombre;
+    n.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QFileInfo(p.programa).absolutePath() + QStringLiteral("/escrituras/") + n + QStringLiteral(".txt");
+}
+
+QString selloDe(const QString& programa) {
+    return QString::number(QFileInfo(programa).lastModified().toMSecsSinceEpoch());
+}
+
+// The test programs of the build and their tests (those that can run; this file's own are left
+// out, they write nothing).
+QList<PruebaDeCuenta> pruebasDelSuite() {
+    QList<PruebaDeCuenta> r;
+    QDir d(QStringLiteral(AGENDA_BINARY_DIR "/tests"));
+    for (const QString& carpeta : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString programa = d.filePath(carpeta + QLatin1Char('/') + carpeta + QStringLiteral("_tests"));
+        if (!QFileInfo(programa).isExecutable()) continue;
+        QProcess p;
+        p.start(programa, {QStringLiteral("--gtest_list_tests")});
+        if (!p.waitForFinished(60000)) {
+            ADD_FAILURE() << programa.toStdString() << " does not list its tests";
+            continue;
+        }
+        QString suite;
+        for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QString t = l.section(QLatin1Char('#'), 0, 0).trimmed();
+            if (t.isEmpty()) continue;
+            if (!l.startsWith(QLatin1Char(' '))) {
+                suite = t;
+                continue;
+            }
+            const QString nombre = suite + t;
+            if (nombre.contains(QLatin1String("DISABLED_")) || suite == QLatin1String("GrabacionesYVentanas.")) continue;
+            r << PruebaDeCuenta{programa, nombre};
+        }
+    }
+    return r;
+}
+
+// Runs the tests that lack a current account, four programs at a time.
+void completaCuentas(const QList<PruebaDeCuenta>& pruebas) {
+    QMap<QString, QStringList> faltan;
+    for (const PruebaDeCuenta& p : pruebas) {
+        QFile f(archivoDeCuenta(p));
+        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readLine()).trimmed() == selloDe(p.programa)) continue;
+        faltan[p.programa] << p.nombre;
+    }
+    QList<QPair<QString, QString>> corridas; // program, filter (no longer than an argument may be)
+    for (auto it = faltan.cbegin(); it != faltan.cend(); ++it) {
+        QString filtro;
+        for (const QString& n : it.value()) {
+            if (filtro.size() + n.size() > 100000) {
+                corridas << qMakePair(it.key(), filtro);
+                filtro.clear();
+            }
+            filtro += (filtro.isEmpty() ? QString() : QStringLiteral(":")) + n;
+        }
+        if (!filtro.isEmpty()) corridas << qMakePair(it.key(), filtro);
+    }
+    std::vector<std::unique_ptr<QProcess>> activos;
+    const auto espera = [&](size_t hasta) {
+        while (activos.size() > hasta) {
+            activos.front()->waitForFinished(-1);
+            activos.erase(activos.begin());
+        }
+    };
+    for (const auto& c : corridas) {
+        espera(3);
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p->setProcessEnvironment(env);
+        p->setStandardOutputFile(QProcess::nullDevice()); // their results are the suite's own concern
+        p->setStandardErrorFile(QProcess::nullDevice());
+        p->start(c.first, {QStringLiteral("--regional=C.UTF-8"), QStringLiteral("--gtest_filter=") + c.second});
+        activos.push_back(std::move(p));
+    }
+    espera(0);
+}
+
+// One write of the account: its kind, table, trigger depth, and the program frames innermost first.
+struct EscrituraVista {
+    QString prueba, tipo, tabla;
+    int profundidad = 0;
+    QStringList marcos;
+};
+
+QList<EscrituraVista> leeCuentas(const QList<PruebaDeCuenta>& pruebas, QStringList& sinCuenta) {
+    QList<EscrituraVista> r;
+    for (const PruebaDeCuenta& p : pruebas) {
+        QFile f(archivoDeCuenta(p));
+        if (!f.open(QIODevice::ReadOnly) || QString::fromUtf8(f.readLine()).trimmed() != selloDe(p.programa)) {
+            sinCuenta << p.nombre;
+            continue;
+        }
+        for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList c = l.split(QLatin1Char('\t'));
+            if (c.size() != 4) continue;
+            r << EscrituraVista{p.nombre, c[0], c[1], c[2].toInt(), c[3].split(QLatin1Char(';'), Qt::SkipEmptyParts)};
+        }
+    }
+    return r;
+}
+
+// The layers every statement passes through on its way to the engine (the connection, the batch
+// runner that runs a caller's statements): a frame of theirs is no writer of its own.
+bool esCapa(const QString& marco) {
+    for (const char* capa : {"platform/ado/", "base/", "data/DB_Dll", "data/ModScript.cpp|"})
+        if (marco.startsWith(QLatin1String(capa))) return true;
+    return false;
+}
+
+// The entry a frame ("file|qualified function") is, if listed.
+const Escritor* escritorDe(const QString& marco) {
+    const qsizetype barra = marco.indexOf(QLatin1Char('|'));
+    const QString archivo = marco.left(barra), funcion = marco.mid(barra + 1);
+    for (const Escritor& e : kEscritores) {
+        if (archivo != QLatin1String(e.archivo)) continue;
+        // A member of a class without linkage (in an unnamed namespace) is named by the debugging
+        // information without its class.
+        const QString f = QString::fromUtf8(e.funcion);
+        if (funcion == f || funcion.endsWith(QStringLiteral("::") + f) || f.endsWith(QStringLiteral("::") + funcion))
+            return &e;
+    }
+    return nullptr;
+}
+
+QString claveDe(const Escritor& e) { return QString::fromUtf8(e.archivo) + QLatin1Char('|') + QString::fromUtf8(e.funcion); }
+
+// What the account says each writer wrote, "TABLE:kinds" sorted; the writes no listed writer made;
+// the trigger writes on a table no listed trigger writes.
+struct Veredicto {
+    QMap<QString, QMap<QString, QSet<QChar>>> porEscritor; // key -> table -> kinds
+    QMap<QString, QStringList> pruebasDe; // key -> tests that saw it write
+    QStringList sinEscritor;
+    QStringList disparos;
+};
+
+// The tables of the company and statistics databases: a trigger on a table of a test's own is the
+// test's.
+QSet<QString> tablasDelEsquema() {
+    schema::TestDatabases dbs;
+    QSet<QString> r;
+    for (sqlite3* db : {dbs.company(), dbs.statistics()}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            r.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper());
+        sqlite3_finalize(st);
+    }
+    return r;
+}
+
+Veredicto juzga(const QList<EscrituraVista>& cuenta) {
+    QSet<QString> deDisparadores;
+    for (const Disparador& d : kDisparadores)
+        for (const QString& t : partes(d.escribe, QLatin1Char(','))) deDisparadores.insert(t.toUpper());
+    static const QSet<QString> delEsquema = tablasDelEsquema();
+    Veredicto v;
+    for (const EscrituraVista& w : cuenta) {
+        // The test's own write (another workstation acting at a moment of the program's, a
+        // statement of its own through the data layer): a frame of the tests nearer the statement
+        // than any of the program, or none of the program at all.
+        bool propia = true;
+        for (const QString& m : w.marcos) {
+            if (m == QLatin1String("tests|")) break;
+            if (!esCapa(m)) {
+                propia = false;
+                break;
+            }
+        }
+        if (propia) continue;
+        if (w.profundidad > 0) {
+            if (delEsquema.contains(w.tabla) && !deDisparadores.contains(w.tabla))
+                v.disparos << w.tabla + QStringLiteral(" (") + w.prueba + QLatin1Char(')');
+            continue;
+        }
+        const Escritor* quien = nullptr;
+        for (const QString& m : w.marcos) {
+            const Escritor* e = escritorDe(m);
+            if (e && e->clase != Clase::Armador && e->clase != Clase::NoEscribe) {
+                quien = e;
+                break;
+            }
+        }
+        if (quien) {
+            v.porEscritor[claveDe(*quien)][w.tabla].insert(w.tipo.at(0));
+            if (!v.pruebasDe[claveDe(*quien)].contains(w.prueba)) v.pruebasDe[claveDe(*quien)] << w.prueba;
+            continue;
+        }
+        QStringList programa;
+        for (const QString& m : w.marcos)
+            if (!esCapa(m) && m != QLatin1String("tests|")) programa << m;
+        if (!programa.isEmpty()) // else the test's own statement, through the data layer
+            v.sinEscritor << programa.first() + QLatin1Char(' ') + w.tipo + QLatin1Char(' ') + w.tabla + QStringLiteral(" (") +
+                                 w.prueba + QStringLiteral(": ") + programa.join(QStringLiteral(" <- ")) + QLatin1Char(')');
+    }
+    v.sinEscritor.removeDuplicates();
+    v.disparos.removeDuplicates();
+    return v;
+}
+
+QString comoTexto(const QMap<QString, QSet<QChar>>& tablas) {
+    QStringList r;
+    for (auto it = tablas.cbegin(); it != tablas.cend(); ++it) {
+        QString k;
+        for (QChar c : {QChar(u'I'), QChar(u'U'), QChar(u'D')})
+            if (it.value().contains(c)) k += c;
+        r << it.key() + QLatin1Char(':') + k;
+    }
+    return r.join(QLatin1Char(','));
+}
+
+// The declared tables of an entry in the same form.
+QString declarado(const Escritor& e) {
+    QMap<QString, QSet<QChar>> t;
+    for (const QString& p : partes(e.escribe, QLatin1Char(','))) {
+        const QString tabla = p.section(QLatin1Char(':'), 0, 0).toUpper();
+        for (QChar c : p.section(QLatin1Char(':'), 1)) t[tabla].insert(c.toUpper());
+    }
+    return comoTexto(t);
+}
+
+// Each listed writer against the account: what it wrote, that a test reached it; every write of
+// the program by a listed writer.
+QStringList diferencias(const Veredicto& v) {
+    QStringList r;
+    for (const Escritor& e : kEscritores) {
+        if (e.clase == Clase::Armador || e.clase == Clase::NoEscribe) continue;
+        const QString clave = claveDe(e);
+        const auto it = v.porEscritor.constFind(clave);
+        if (it == v.porEscritor.cend()) {
+            if (!*e.otroMotor) r << clave + QStringLiteral(": no test makes it write");
+            continue;
+        }
+        const QString vista = comoTexto(it.value());
+        // New rows only insert; a mark only updates the row it marks.
+        const QString admite = e.clase == Clase::Alta ? QStringLiteral("I") : e.clase == Clase::Marca ? QStringLiteral("U") : QString();
+        for (auto t = it.value().cbegin(); !admite.isEmpty() && t != it.value().cend(); ++t)
+            for (QChar k : t.value())
+                if (!admite.contains(k))
+                    r << clave + QStringLiteral(": classed as ") + (e.clase == Clase::Alta ? "new rows" : "a mark") +
+                             QStringLiteral(", and the engine saw it write ") + t.key() + QLatin1Char(':') + k;
+        if (vista != declarado(e))
+            r << clave + QStringLiteral(": listed as writing \"") + declarado(e) + QStringLiteral("\", the engine saw \"") +
+                     vista + QStringLiteral("\" (") + v.pruebasDe.value(clave).mid(0, 3).join(QStringLiteral(", ")) +
+                     QLatin1Char(')');
+    }
+    for (const QString& s : v.sinEscritor) r << QStringLiteral("a write no listed writer made: ") + s;
+    for (const QString& s : v.disparos) r << QStringLiteral("a trigger wrote a table no listed trigger writes: ") + s;
+    return r;
+}
+
+TEST(GrabacionesYVentanas, WhatTheEngineSawEachWriterWriteIsWhatTheListSays) {
+    const QList<PruebaDeCuenta> pruebas = pruebasDelSuite();
+    ASSERT_GT(pruebas.size(), 500) << "the build's test programs were not found under " AGENDA_BINARY_DIR;
+    completaCuentas(pruebas);
+    QStringList sinCuenta;
+    const QList<EscrituraVista> cuenta = leeCuentas(pruebas, sinCuenta);
+    ASSERT_GT(cuenta.size(), 100) << "no account of the engine's writes";
+    if (!sinCuenta.isEmpty())
+        std::cout << "Tests that left no account (they did not end):\n" << sinCuenta.join(QLatin1Char('\n')).toStdString() << '\n';
+    const QStringList d = diferencias(juzga(cuenta));
+    EXPECT_TRUE(d.isEmpty()) << d.join(QLatin1Char('\n')).toStdString();
+}
+
+// The comparison fails in each way the list can be wrong, on a small account of its own.
+TEST(GrabacionesYVentanas, TheEnginesAccountNamesEveryWayTheListCanBeWrong) {
+    const Escritor* nota = nullptr;
+    for (const Escritor& e : kEscritores)
+        if (QLatin1String(e.funcion) == QLatin1String("GrabaNotas")) nota = &e;
+    ASSERT_TRUE(nota);
+    ASSERT_TRUE(*nota->escribe);
+    const QString marco = QString::fromUtf8(nota->archivo) + QStringLiteral("|calendar::GrabaNotas");
+    // What it is listed as writing, as the engine would report it.
+    QList<EscrituraVista> bien;
+    for (const QString& p : partes(nota->escribe, QLatin1Char(',')))
+        for (QChar k : p.section(QLatin1Char(':'), 1))
+            bien << EscrituraVista{QStringLiteral("X.Y"), QString(k), p.section(QLatin1Char(':'), 0, 0), 0,
+                                   {QStringLiteral("data/DB_Dll.cpp|data::DB_Dll::EjecutaConsultaSQL"), marco,
+                                    QStringLiteral("calendar/NotasDia.cpp|calendar::NotasDia::CmdGrabar_Click")}};
+    const auto sobre = [&](const QList<EscrituraVista>& c) {
+        QStringList r;
+        for (const QString& l : diferencias(juzga(c)))
+            if (l.startsWith(QString::fromUtf8(nota->archivo) + QStringLiteral("|GrabaNotas")) ||
+                l.startsWith(QLatin1String("a ")))
+                r << l;
+        return r;
+    };
+    EXPECT_TRUE(sobre(bien).isEmpty()) << sobre(bien).join(QLatin1Char('\n')).toStdString();
+
+    struct Caso {
+        const char* nombre;
+        std::function<void(QList<EscrituraVista>&)> cambia;
+        const char* dice;
+    } const casos[] = {
+        {"another table", [](QList<EscrituraVista>& c) { c.first().tabla = QStringLiteral("V_MV_CPTE"); }, "listed as writing"},
+        {"another kind",
+         [](QList<EscrituraVista>& c) {
+             QString otro = QStringLiteral("IUD");
+             for (const EscrituraVista& w : c)
+                 if (w.tabla == c.first().tabla) otro.remove(w.tipo);
+             c.first().tipo = otro.left(1);
+         },
+         "listed as writing"},
+        {"no test reaches it", [](QList<EscrituraVista>& c) { c.clear(); }, "no test makes it write"},
+        {"a function not on the list",
+         [](QList<EscrituraVista>& c) {
+             c.first().marcos = {QStringLiteral("data/DB_Dll.cpp|data::DB_Dll::EjecutaConsultaSQL"),
+                                 QStringLiteral("calendar/NotasDia.cpp|calendar::NuevaGrabacion")};
+         },
+         "a write no listed writer made: calendar/NotasDia.cpp|calendar::NuevaGrabacion"},
+        {"a trigger on a table no trigger writes",
+         [](QList<EscrituraVista>& c) {
+             c << c.first();
+             c.last().profundidad = 1;
+             c.last().tabla = QStringLiteral("V_MV_CPTE");
+         },
+         "a trigger wrote a table no listed trigger writes: V_MV_CPTE"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        QList<EscrituraVista> c = bien;
+        k.cambia(c);
+        const QStringList d = sobre(c);
+        ASSERT_FALSE(d.isEmpty());
+        EXPECT_NE(d.join(QLatin1Char('\n')).indexOf(QString::fromUtf8(k.dice)), -1) << d.join(QLatin1Char('\n')).toStdString();
+    }
+    // A writer classed as new rows that the engine saw update is named by its class.
+    const Escritor* alta = nullptr;
+    for (const Escritor& e : kEscritores)
+        if (e.clase == Clase::Alta && QString::fromUtf8(e.escribe).endsWith(QLatin1String(":I")) &&
+            !QString::fromUtf8(e.escribe).contains(QLatin1Char(',')))
+            alta = &e;
+    ASSERT_TRUE(alta);
+    const QString tabla = QString::fromUtf8(alta->escribe).section(QLatin1Char(':'), 0, 0);
+    const QString suyo = QString::fromUtf8(alta->archivo) + QLatin1Char('|') + QString::fromUtf8(alta->funcion);
+    QStringList clase;
+    for (const QString& l : diferencias(juzga({EscrituraVista{QStringLiteral("X.Y"), QStringLiteral("I"), tabla, 0, {suyo}},
+                                               EscrituraVista{QStringLiteral("X.Y"), QStringLiteral("U"), tabla, 0, {suyo}}})))
+        if (l.startsWith(claveDe(*alta))) clase << l;
+    EXPECT_NE(clase.join(QLatin1Char('\n')).indexOf(QStringLiteral("classed as new rows")), -1)
+        << clase.join(QLatin1Char('\n')).toStdString();
+
+    // The test's own statement through the data layer is no write of the program.
+    QList<EscrituraVista> propia = bien;
+    propia.first().marcos = {QStringLiteral("data/DB_Dll.cpp|data::DB_Dll::EjecutaConsultaSQL")};
+    propia << bien;
+    EXPECT_TRUE(sobre(propia).isEmpty());
 }
 
 // Every window class of the program whose code reads the tables (a quoted SELECT, or a recordset or
