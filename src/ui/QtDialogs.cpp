@@ -10,6 +10,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -50,8 +52,9 @@ int anchoParaTitulo(const QWidget& w, const QString& titulo) {
     o.rect = QRect(0, 0, kPrueba, w.style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, &w));
     const QRect rotulo = w.style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarLabel, &w);
     const int resto = rotulo.isValid() ? kPrueba - rotulo.width() : 0;
-    // The window manager's own title font may be a little larger than the style's.
-    return texto + texto / 4 + resto;
+    // The window manager draws its own title bar, with a font and buttons Qt does not know: room
+    // for a title half as wide again and for buttons twice as wide as the style's own.
+    return texto + texto / 2 + 2 * resto;
 }
 
 // The folder of the last file or folder the operator chose in any of the pickers (this run).
@@ -172,7 +175,11 @@ int QtDialogs::MsgBox(const QString& prompt, int flags, const QString& title) {
     for (const B& b : buttons) made << box.addButton(b.text, b.role);
     if (auto* g = qobject_cast<QGridLayout*>(box.layout())) {
         const QMargins m = g->contentsMargins();
-        const int ancho = anchoParaTitulo(box, box.windowTitle()) - m.left() - m.right();
+        int ancho = anchoParaTitulo(box, box.windowTitle());
+        // Never wider than the screen it opens on.
+        if (const QScreen* pantalla = QGuiApplication::primaryScreen())
+            ancho = qMin(ancho, pantalla->availableGeometry().width() * 3 / 4);
+        ancho -= m.left() + m.right();
         if (ancho > 0) g->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), g->rowCount(), 0, 1, g->columnCount());
     }
     const int def = (flags & 768) >> 8;
