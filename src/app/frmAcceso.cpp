@@ -34,8 +34,8 @@ protected:
     }
 };
 
-// Enter in a box moves the focus on and is spent there: left to the dialog, it would press
-// "Conectar", its default button, with what is still half typed.
+// Enter in a box moves the focus on and is spent there: only a press on "Conectar" itself (a
+// click, or Enter while it has the focus) connects, never what is still half typed.
 class EnterPasaFoco : public QObject {
 public:
     EnterPasaFoco(QObject* padre, QWidget* siguiente) : QObject(padre), m_siguiente(siguiente) {}
@@ -170,6 +170,18 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
     }
     llenarlist();
+}
+
+void frmAcceso::keyPressEvent(QKeyEvent* e) {
+    // An Enter that no box or button took (the port box, the platform list, the list of
+    // connections) presses nothing: only the boxes that move on with Enter have it, and a press of
+    // "Conectar" would spend one of the start-up's tries. A button with the focus takes its own
+    // Enter before it gets here (the server box's Enter leaves the focus on "Conectar").
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void frmAcceso::llenarlist() {

@@ -44,6 +44,9 @@ public slots:
     void CmdRegistrar_Click();
     void CmdLineaComando_Click();
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     QString m_puerto;
     bool m_pruebaCancelada = false; // the last connection test was cancelled by the operator

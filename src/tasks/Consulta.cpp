@@ -1,6 +1,7 @@
 // The look-up of the focused field (F5, "Consultar") and the quick-entry pick grids.
 #include "data/LectorFilas.h"
 #include "data/ModFechas.h"
+#include "lookups/ConsultaEtiqueta.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "tasks/CargaTareas.h"
 #include "tasks/Comun.h"
@@ -34,20 +35,6 @@ ConsultaOrdenes& consultaOrdenes() {
 std::function<void(PanelTareas&)>& siguienteCampo() {
     static std::function<void(PanelTareas&)> f;
     return f;
-}
-
-// Shows the pick list of a statement and answers the key column of the chosen row ("" when
-// closed without a choice).
-QString muestraLista(const QString& sentencia, const QString& clave, const QString& titulo) {
-    auto& cc = inhouse::gConsultaCodigos();
-    // The list reads through the data layer (row security, lost-connection recovery).
-    cc.setLector([](const QString& sql, const QVariantList& valores) { return db().AbreRecordset(sql, valores); });
-    cc.CampoClave = clave;
-    inhouse::ConsultaCodigos::Pedido pedido;
-    pedido.Sentencia = sentencia;
-    pedido.Consulta = titulo;
-    if (!cc.MuestraConsulta(pedido)) return QString();
-    return cc.CodigoSeleccionado();
 }
 
 constexpr int kBlancos = 100;
@@ -126,29 +113,12 @@ void ConsultarCampo(PanelTareas& p) {
         if (v.trimmed().isEmpty()) cerrada = true;
         else p.setTexto(df, v, m);
     };
-    if (es("MATRICULA")) {
-        escribe(muestraLista(QStringLiteral("SELECT * FROM v_ma_mantenimientos"), QStringLiteral("Matricula"), tag));
-    } else if (es("FECHA")) {
+    if (es("FECHA")) {
         QString fecha = c->Texto;
         if (u().PideFecha(fecha) && base::IsDate(fecha))
             escribe(base::CDate(fecha).date().toString(QStringLiteral("dd/MM/yyyy")));
-    } else if (es("Cuentas")) {
-        escribe(muestraLista(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE TIPOVISTA ='CL' OR TIPOVISTA = 'PR'"),
-                             QStringLiteral("CODIGO"), tag));
-    } else if (es("Tareas")) {
-        escribe(muestraLista(QStringLiteral("SELECT * FROM V_TA_TAREAS WHERE CHARINDEX('N',HABILITARPARA) > 0"),
-                             QStringLiteral("IDTAREA"), tag)
-                    .trimmed());
-    } else if (es("vt_clientes")) {
-        escribe(muestraLista(QStringLiteral("SELECT * FROM VT_CLIENTES"), QStringLiteral("codigo"), tag).trimmed());
-    } else if (es("v_ta_tecnicos")) {
-        escribe(muestraLista(QStringLiteral("SELECT * FROM v_ta_tecnicos"), QStringLiteral("idTecnico"), tag).trimmed());
-    } else if (es("v_ta_tareas")) {
-        escribe(muestraLista(QStringLiteral("SELECT * FROM v_ta_tareas"), QStringLiteral("IdTarea"), tag).trimmed());
-    } else if (es("v_ta_status")) {
-        escribe(muestraLista(QStringLiteral("select descripcion, codigoestado from  v_ta_status order by descripcion"),
-                             QStringLiteral("CodigoEstado"), tag)
-                    .trimmed());
+    } else if (const std::optional<QString> elegido = ModGlobal::ConsultaPorEtiqueta(tag)) {
+        escribe(*elegido);
     } else if (es("Comprobantes")) {
         const auto r = consultaOrdenes()(QStringLiteral("OT"), QStringLiteral(" (FINALIZADA = 0)"));
         cerrada = !r;

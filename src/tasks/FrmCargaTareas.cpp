@@ -7,6 +7,9 @@
 #include "app/PaginasMain.h"
 #include "app/frmMain.h"
 #include "platform/inhouse/CamposFormulario.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include "base/Runtime.h"
+#include "base/VbError.h"
 #include "tasks/Acople.h"
 #include "app/Vecinos.h"
 #include "base/Dialogs.h"
@@ -17,6 +20,7 @@
 #include "tasks/CargaTareas.h"
 #include "tasks/Grabacion.h"
 #include "tasks/ListaTareas.h"
+#include "lookups/ConsultaEtiqueta.h"
 #include "lookups/FrmCliEventual.h"
 #include "ui/FrmBuscar.h"
 #include "ui/ModExportarExcel.h"
@@ -828,6 +832,32 @@ bool FrmCargaTareas::eventFilter(QObject* obj, QEvent* ev) {
     return QWidget::eventFilter(obj, ev);
 }
 
+namespace {
+// F5 in a filter box of the task list (customer, task, plate): the look-up of the box's own tag,
+// written into it, and the focus moves on as after Enter (the list's filters take what is typed).
+// False when the focus is in no such box: F5 is then the panel's "Consultar".
+bool consultaFiltroDeLista(const QList<QLineEdit*>& delPanel) {
+    auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!e || delPanel.contains(e) || e->objectName() != QLatin1String("txtFields")) return false;
+    const QString tag = e->property("Tag").toString().trimmed();
+    if (tag.isEmpty()) return true;
+    try {
+        if (tag.compare(QLatin1String("fecha"), Qt::CaseInsensitive) == 0) {
+            QString fecha = e->text();
+            if (inhouse::gUtil().PideFecha(fecha) && base::IsDate(fecha))
+                e->setText(base::CDate(fecha).date().toString(QStringLiteral("dd/MM/yyyy")));
+        } else if (const std::optional<QString> elegido = ModGlobal::ConsultaPorEtiqueta(tag)) {
+            e->setText(*elegido);
+        }
+    } catch (const base::VbError& err) {
+        base::MsgBox(err.Description(), base::vb::Critical, QStringLiteral("Aviso al operador!!!"));
+        return true;
+    }
+    if (e->window()->focusWidget() == e) inhouse::gCampos().SiguienteCampo(13);
+    return true;
+}
+} // namespace
+
 bool FrmCargaTareas::teclaVentana(QKeyEvent* e) {
     if (!m_f.Pestanas() || m_f.Pestanas()->currentIndex() != app::pagina::Tareas) return false;
     if (e->isAutoRepeat()) return false;
@@ -835,7 +865,10 @@ bool FrmCargaTareas::teclaVentana(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_F3: key = QStringLiteral("Nuevo"); break;
     case Qt::Key_F10: key = QStringLiteral("Borrar"); break;
-    case Qt::Key_F5: key = QStringLiteral("Consultar"); break;
+    case Qt::Key_F5:
+        if (consultaFiltroDeLista(m_campos.values())) return true;
+        key = QStringLiteral("Consultar");
+        break;
     case Qt::Key_F2: key = QStringLiteral("Guardar"); break;
     case Qt::Key_Escape: key = QStringLiteral("Cancelar"); break;
     case Qt::Key_F:

@@ -280,14 +280,19 @@ void PaginaTareasLista::construye(QWidget* pagina) {
     vt->addWidget(ChkTodos);
     g->addWidget(tec, 0, 2, 3, 1);
 
+    // The tags name the look-up F5 opens in each filter.
     TxtCliente = caja(marco, QStringLiteral("Cliente"), 15);
+    TxtCliente->setProperty("Tag", QStringLiteral("Cuentas"));
     TxtCliente->setToolTip(QStringLiteral("Codigo de Cliente"));
     TxtTareaS = caja(marco, QStringLiteral("TareaS"), 4);
+    TxtTareaS->setProperty("Tag", QStringLiteral("Tareas"));
     TxtTareaS->setToolTip(QStringLiteral("Codigo de Tarea"));
     TxtMatri = caja(marco, QStringLiteral("Matri"), 1000);
+    TxtMatri->setProperty("Tag", QStringLiteral("MATRICULA"));
     TxtMatri->setToolTip(QStringLiteral("Matricula"));
     TxtFechaDesde = caja(marco, QStringLiteral("FechaDesde"), 0);
     TxtFechaHasta = caja(marco, QStringLiteral("FechaHasta"), 0);
+    for (QLineEdit* f : {TxtFechaDesde, TxtFechaHasta}) f->setProperty("Tag", QStringLiteral("fecha"));
     TxtFechaDesde->setVisible(false);
     TxtFechaHasta->setVisible(false);
     g->addWidget(new QLabel(QStringLiteral("Cliente"), marco), 0, 3);

@@ -9,14 +9,53 @@
 #include <QWindow>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace ui {
 
 using namespace base;
 
 namespace {
-QWidget* parentWindow() { return QApplication::activeWindow(); }
+// The window a question is about, while one is named (CajasSobre).
+QPointer<QWidget>& ventanaNombrada() {
+    static QPointer<QWidget> v;
+    return v;
+}
+
+QWidget* parentWindow() {
+    if (QWidget* v = ventanaNombrada(); v && v->isVisible()) return v->window();
+    return QApplication::activeWindow();
+}
+
+// How wide a window must be for its title bar to show the whole title beside the title bar's
+// buttons, as the style lays a title bar out (in the bold font title bars use). Qt sizes a message
+// box by its text alone: a short text ("Proceso Finalizado") left the title cut.
+int anchoParaTitulo(const QWidget& w, const QString& titulo) {
+    QFont f = QApplication::font("QMdiSubWindowTitleBar");
+    f.setBold(true);
+    const int texto = QFontMetrics(f).horizontalAdvance(titulo);
+    QStyleOptionTitleBar o;
+    o.initFrom(&w);
+    o.text = titulo;
+    // Every button a window manager may put there (icon, minimise, maximise, close).
+    o.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                      Qt::WindowCloseButtonHint;
+    o.subControls = QStyle::SC_All;
+    constexpr int kPrueba = 1000;
+    o.rect = QRect(0, 0, kPrueba, w.style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, &w));
+    const QRect rotulo = w.style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarLabel, &w);
+    const int resto = rotulo.isValid() ? kPrueba - rotulo.width() : 0;
+    // The window manager draws its own title bar, with a font and buttons Qt does not know: room
+    // for a title half as wide again and for buttons twice as wide as the style's own.
+    return texto + texto / 2 + 2 * resto;
+}
 
 // The folder of the last file or folder the operator chose in any of the pickers (this run).
 QString& ultimaCarpeta() {
@@ -62,6 +101,9 @@ QString elige(QFileDialog::FileMode modo, QFileDialog::AcceptMode aceptar, const
     return elegido;
 }
 } // namespace
+
+CajasSobre::CajasSobre(QWidget* ventana) : m_anterior(ventanaNombrada()) { ventanaNombrada() = ventana; }
+CajasSobre::~CajasSobre() { ventanaNombrada() = m_anterior; }
 
 QString CarpetaInicialDialogo(const QString& pedida, const QString& ultima) {
     if (!pedida.trimmed().isEmpty()) {
@@ -131,6 +173,15 @@ int QtDialogs::MsgBox(const QString& prompt, int flags, const QString& title) {
     }
     QList<QPushButton*> made;
     for (const B& b : buttons) made << box.addButton(b.text, b.role);
+    if (auto* g = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins m = g->contentsMargins();
+        int ancho = anchoParaTitulo(box, box.windowTitle());
+        // Never wider than the screen it opens on.
+        if (const QScreen* pantalla = QGuiApplication::primaryScreen())
+            ancho = qMin(ancho, pantalla->availableGeometry().width() * 3 / 4);
+        ancho -= m.left() + m.right();
+        if (ancho > 0) g->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), g->rowCount(), 0, 1, g->columnCount());
+    }
     const int def = (flags & 768) >> 8;
     if (def < made.size()) box.setDefaultButton(made[def]);
     box.exec();

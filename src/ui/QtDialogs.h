@@ -1,5 +1,7 @@
 #pragma once
 #include "base/Dialogs.h"
+#include <QPointer>
+#include <QWidget>
 
 namespace ui {
 
@@ -13,6 +15,19 @@ public:
     QString GetSaveFileName(const QString& title, const QString& filter, const QString& initialDir,
                             const QString& suggestedName) override;
     QString BrowseForFolder(const QString& title, const QString& initialDir) override;
+};
+
+// While it lives, the boxes the operator dialogs show stand over this window instead of the active
+// one: a question about a window is asked over that window (a hidden or deleted one is passed over).
+class CajasSobre {
+public:
+    explicit CajasSobre(QWidget* ventana);
+    ~CajasSobre();
+    CajasSobre(const CajasSobre&) = delete;
+    CajasSobre& operator=(const CajasSobre&) = delete;
+
+private:
+    QPointer<QWidget> m_anterior;
 };
 
 // The folder a file or folder picker starts in: the one asked for (a file name counts by its folder)

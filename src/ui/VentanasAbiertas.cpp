@@ -2,6 +2,7 @@
 
 #include "base/Cede.h"
 #include "base/Dialogs.h"
+#include "ui/QtDialogs.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -32,6 +33,12 @@ bool CierraVentanasAbiertas(const QWidget* principal, const QList<const QWidget*
         auto* e = dynamic_cast<EdicionSinGuardar*>(w.data());
         if (!w || !e || !e->HayCambiosSinGuardar()) continue;
         const QString nombre = w->windowTitle().trimmed();
+        // The window asked about comes to the front, and the question stands over it: the click
+        // that started the change raised the main window over it.
+        if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->raise();
+        w->activateWindow();
+        const CajasSobre sobre(w);
         const int r = base::MsgBox(QStringLiteral("La ventana \"%1\" tiene cambios sin guardar.\r\n\r\n"
                                                   "¿Desea guardarlos antes de cerrarla?")
                                        .arg(nombre),

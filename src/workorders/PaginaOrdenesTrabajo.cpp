@@ -32,8 +32,10 @@
 #include "data/ModConfiguracion.h"
 #include "data/Sesion.h"
 #include "data/Twips.h"
+#include "lookups/ConsultaEtiqueta.h"
 #include "platform/ado/Transaction.h"
 #include "platform/inhouse/ArchivoIni.h"
+#include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "ui/AccionVentana.h"
 #include "ui/ConsultarTabla.h"
@@ -601,31 +603,48 @@ void PaginaOrdenesTrabajo::TXTSTATUS_Descripcion() {
                                       QStringLiteral("CodigoEstado"), 8, QString(), true, false)));
 }
 
+namespace {
+// A filter taken as Enter takes it: accepted as typed, and the focus moves to the next field.
+void PasaAlSiguiente(QLineEdit* campo) {
+    if (campo->window()->focusWidget() == campo) inhouse::gCampos().SiguienteCampo(13);
+}
+} // namespace
+
 void PaginaOrdenesTrabajo::ConsultarCampo(QLineEdit* campo) {
     if (!campo) return;
-    const QString tag = campo->property("Tag").toString();
+    const QString tag = campo->property("Tag").toString().trimmed();
+    if (tag.isEmpty()) return;
+    if (campo == TXTSTATUS) {
+        // The states by their description; the box's own key handling goes on after the pick.
+        QString tabla = tag, descripcion = QStringLiteral("descripcion"), clave = QStringLiteral("codigoestado"), extra;
+        try {
+            ui::ConsultarTabla(tabla, descripcion, clave, extra, true, QStringLiteral(" order by descripcion"));
+        } catch (const base::VbError& e) {
+            base::MsgBox(e.Description(), base::vb::Critical, QStringLiteral("Aviso al operador!!!"));
+            return;
+        }
+        if (clave.trimmed().isEmpty()) return;
+        campo->setText(clave.trimmed());
+        TXTSTATUS_Descripcion();
+        return;
+    }
     if (tag.compare(QLatin1String("fecha"), Qt::CaseInsensitive) == 0) {
         QString fecha = campo->text();
         inhouse::gUtil().PideFecha(fecha);
         if (!fecha.trimmed().isEmpty()) campo->setText(fecha);
-        return;
+    } else {
+        // The customer filters list the customer and supplier accounts; the answer is written as
+        // the list gives it, the empty one of a list closed without a choice too.
+        std::optional<QString> elegido;
+        try {
+            elegido = ModGlobal::ConsultaPorEtiqueta(tag);
+        } catch (const base::VbError& e) {
+            base::MsgBox(e.Description(), base::vb::Critical, QStringLiteral("Aviso al operador!!!"));
+            return;
+        }
+        if (elegido) campo->setText(*elegido);
     }
-    QString tabla = tag, descripcion, clave, extra, condicion;
-    if (campo == TXTSTATUS) {
-        // The states by their description.
-        descripcion = QStringLiteral("descripcion");
-        clave = QStringLiteral("codigoestado");
-        condicion = QStringLiteral(" order by descripcion");
-    }
-    try {
-        ui::ConsultarTabla(tabla, descripcion, clave, extra, true, condicion);
-    } catch (const base::VbError& e) {
-        qCWarning(lcOrdenes) << "consulta del campo:" << e.Description();
-        return;
-    }
-    if (clave.trimmed().isEmpty()) return;
-    campo->setText(clave.trimmed());
-    if (campo == TXTSTATUS) TXTSTATUS_Descripcion();
+    PasaAlSiguiente(campo);
 }
 
 bool PaginaOrdenesTrabajo::eventFilter(QObject* o, QEvent* e) {
@@ -638,6 +657,15 @@ bool PaginaOrdenesTrabajo::eventFilter(QObject* o, QEvent* e) {
                 ConsultarCampo(c);
                 return true;
             }
+    }
+    if (e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter)
+            for (QLineEdit* c : {FechaDesdeot, FechaHastaot, Clienteot, Contenidoot})
+                if (o == c) {
+                    PasaAlSiguiente(c);
+                    return true;
+                }
     }
     if (o == TXTSTATUS) {
         if (e->type() == QEvent::FocusOut) TXTSTATUS_Descripcion();

@@ -542,3 +542,30 @@ TEST_F(ControlTest, ADayOfThousandsOfEntriesShowsTheSameLeavingOutTheItemsPainte
         EXPECT_TRUE(menos == todos) << ancho;
     }
 }
+
+// A full day of the month and of the week view, on a window of 1280 x 800: the "+NN" of what
+// does not fit stands whole inside its cell, in the font the control draws it with, and a click
+// on it opens the day.
+TEST_F(ControlTest, TheCountOfAFullCellFitsInsideTheCell) {
+    c->resize(1280, 800);
+    for (int i = 0; i < 140; ++i)
+        p.put(QStringLiteral("Orden %1").arg(i), at(2, 7).addSecs(i * 300), at(2, 7).addSecs(i * 300 + 240));
+    for (const int vista : {MonthView, WeekView}) {
+        SCOPED_TRACE(vista == MonthView ? "month" : "week");
+        show(vista, kMonday);
+        const QVector<MonthCell>& celdas = vista == MonthView ? c->monthLayout().cells : c->weekLayout().cells;
+        int llenas = 0;
+        for (const MonthCell& celda : celdas) {
+            if (celda.hidden == 0) continue;
+            ++llenas;
+            EXPECT_GE(celda.hidden, 100);
+            const QString marca = QStringLiteral("+%1").arg(celda.hidden);
+            EXPECT_TRUE(celda.rect.contains(celda.more)) << marca.toStdString();
+            EXPECT_GE(celda.more.width(), c->fontMetrics().horizontalAdvance(marca)) << marca.toStdString();
+            EXPECT_TRUE(c->activeView().hitTest(celda.more.center()).hitCode & Hit::MoreEvents);
+        }
+        EXPECT_EQ(llenas, 1);
+        if (const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS"); !dir.isEmpty())
+            c->grab().save(dir + (vista == MonthView ? QStringLiteral("/mes-lleno.png") : QStringLiteral("/semana-llena.png")));
+    }
+}

@@ -10,11 +10,16 @@
 #include "news/PaginaNovedades.h"
 #include "support/Instantanea.h"
 #include "support/PreguntaLeida.h"
+#include "ui/QtDialogs.h"
 #include "ui/VentanasAbiertas.h"
 #include "workorders/ListaOrdenes.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
 
+#include <QAbstractButton>
 #include <QListWidget>
+#include <QPointer>
+#include <QMessageBox>
+#include <QWindow>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -157,6 +162,71 @@ TEST_F(CambioUsuarioVentanas, CadaVentanaDelUsuarioAnteriorSeCierraPreguntandoPo
         for (QWidget* v : ui::VentanasAbiertas(w.get())) v->close();
         editores();
     }
+}
+
+// ADMIN minimised a news editor with typing, and the click on "Cambiar Usuario" raised the main
+// window: the question about the editor's edits, on the real boxes, stands over the editor, which
+// comes back to the front for it. "Cancelar" keeps ADMIN and the editor.
+TEST_F(CambioUsuarioVentanas, LaVentanaPorLaQueSePreguntaVieneAlFrenteConSuPregunta) {
+    auto w = abre();
+    news::PaginaDeNovedades(*w)->Toolbar3_ButtonClick(QStringLiteral("Nuevo"));
+    ASSERT_EQ(editores().size(), 1);
+    news::FrmNovedades* editor = editores().first();
+    editor->PonTexto(QStringLiteral("Detalle"), QStringLiteral("Llamar al consorcio"));
+    editor->showMinimized();
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+    ASSERT_TRUE(editor->isMinimized());
+
+    auto previas = base::setDialogs(std::make_unique<ui::QtDialogs>());
+    // The operator's hand looks for the box while the change of user runs (the program's own
+    // timers wait while it asks).
+    struct Visto {
+        bool preguntado = false, minimizado = true, visible = false, fin = false;
+        QWindow* sobre = nullptr;
+        QString texto;
+    };
+    auto visto = std::make_shared<Visto>();
+    const QPointer<news::FrmNovedades> ed(editor);
+    struct Busca {
+        std::shared_ptr<Visto> v;
+        QPointer<news::FrmNovedades> ed;
+        void operator()() const {
+            if (v->fin) return;
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !ed) {
+                QTimer::singleShot(10, testsupport::ManoDelOperador(), *this);
+                return;
+            }
+            v->fin = v->preguntado = true;
+            v->texto = box->text();
+            v->sobre = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+            v->minimizado = ed->isMinimized();
+            v->visible = ed->isVisible();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QLatin1String("Cancelar")) b->click();
+        }
+    };
+    QTimer::singleShot(10, testsupport::ManoDelOperador(), Busca{visto, ed});
+    cambiarUsuario(*w, QStringLiteral("MGOMEZ"), QStringLiteral("maria"));
+    visto->fin = true;
+    base::setDialogs(std::move(previas));
+    const bool preguntado = visto->preguntado, minimizado = visto->minimizado, visible = visto->visible;
+    QWindow* const sobre = visto->sobre;
+    const QString texto = visto->texto;
+
+    ASSERT_TRUE(preguntado);
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("La ventana \"Novedades"))) << texto.toStdString();
+    EXPECT_FALSE(minimizado);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(sobre, editor->windowHandle());
+    EXPECT_EQ(data::sesion().gUsuarioSistema, QStringLiteral("ADMIN"));
+    ASSERT_EQ(editores().size(), 1);
+    EXPECT_EQ(editor->Texto(QStringLiteral("Detalle")), QStringLiteral("Llamar al consorcio"));
+    dlg->queueAnswer(base::vb::No);
+    editor->close();
+    editores();
 }
 
 // JPEREZ has a news editor with typing and a notice waiting for him when MGOMEZ comes to the

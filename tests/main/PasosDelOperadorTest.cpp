@@ -18,6 +18,7 @@
 #include "workorders/FrmOTCronoAuto.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -279,6 +280,80 @@ TEST_F(Ingreso, ClaveEquivocadaYLuegoLaCorrectaEntraAlPrograma) {
     EXPECT_TRUE(textos.first().contains(QStringLiteral("incorrecto"))) << textos.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(data::sesion().gUsuarioSistema, QStringLiteral("ADMIN"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ADMIN"));
+}
+
+// Enter in the dialog as the start-up shows it after a wrong password: in the port box, the
+// platform list and the list of connections it presses nothing (a press would spend one of the
+// three tries); in the server box it moves to "Conectar", and Enter there connects. As ADMIN and
+// as a user who is not an administrator.
+TEST_F(Ingreso, EnterSoloConectaDesdeElBotonConectar) {
+    struct Caso {
+        const char* usuario;
+        const char* clave;
+    };
+    for (const Caso& c : {Caso{"ADMIN", "ADMIN"}, Caso{"MGOMEZ", "maria"}}) {
+        SCOPED_TRACE(c.usuario);
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        data::resetConfiguracion();
+        app::setDialogoAcceso(&app::frmAcceso::Mostrar);
+        app::setLineaComando(
+            QStringLiteral("@Server=sqlite;@DbName=EMPRESA;@Usuario=%1;@Password=equivocada;").arg(QLatin1String(c.usuario)));
+        int veces = 0;
+        QStringList apretado; // the controls whose Enter closed or accepted the dialog
+        QString focoTrasServidor;
+        const auto enter = [](QWidget* donde) {
+            donde->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QWidget* foco = QApplication::focusWidget();
+            if (!foco) return;
+            QKeyEvent pulsa(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(foco, &pulsa);
+            QKeyEvent suelta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(foco, &suelta);
+            QApplication::processEvents();
+        };
+        QTimer reloj;
+        reloj.setInterval(10);
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<app::frmAcceso*>(QApplication::activeModalWidget());
+            if (!d || d->property("atendido").toBool()) return;
+            d->setProperty("atendido", true);
+            ++veces;
+            d->activateWindow();
+            QApplication::setActiveWindow(d);
+            d->TxtUserPassword->setText(QString::fromLatin1(c.clave));
+            for (QWidget* caja : {static_cast<QWidget*>(d->TxtPuerto), static_cast<QWidget*>(d->CboPlataformaDB),
+                                  static_cast<QWidget*>(d->lstBases)}) {
+                enter(caja);
+                if (!d->isVisible() || d->Aceptar) {
+                    apretado << caja->objectName();
+                    return;
+                }
+            }
+            enter(d->TxtServidor);
+            focoTrasServidor = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            if (!d->isVisible()) apretado << d->TxtServidor->objectName();
+            else if (QApplication::focusWidget() == d->bcAceptar) enter(d->bcAceptar);
+            if (d->isVisible()) d->bcCancelar->click();
+        });
+        reloj.start();
+        app::frmMain w;
+        agenda_main::EnlazaVentanaPrincipal(w);
+        int salida = 0;
+        try {
+            w.Form_Load();
+        } catch (const app::FinPrograma& f) {
+            salida = f.codigo();
+        }
+        reloj.stop();
+        EXPECT_EQ(veces, 1);
+        EXPECT_TRUE(apretado.isEmpty()) << apretado.join(',').toStdString();
+        EXPECT_EQ(focoTrasServidor, QStringLiteral("bcAceptar"));
+        EXPECT_EQ(salida, 0);
+        EXPECT_EQ(data::sesion().gUsuarioSistema, QString::fromLatin1(c.usuario));
+        QFile::remove(app::RutaBases());
+    }
 }
 
 } // namespace

@@ -211,6 +211,11 @@ TEST_F(Comandera, KitchenAndBarTicketsOnASerialPrinter) {
             f.write(bytes);
         }
     }
+    // The empanadas prepared beyond the order print with their negative quantity; the flan, half
+    // prepared, with what is left; nothing of what the bar serves.
+    EXPECT_TRUE(ticketCocina.contains("\n-2,00  Empanada de carne cortada a\n")) << ticketCocina.toStdString();
+    EXPECT_TRUE(ticketCocina.contains("\n1,00  Flan casero con dulce de le\n")) << ticketCocina.toStdString();
+    EXPECT_FALSE(ticketCocina.contains("Cerveza"));
     EXPECT_EQ(ticketCocina, golden("cocina.bin"));
     EXPECT_EQ(ticketBarra, golden("barra.bin"));
     EXPECT_EQ(ticketCompleto, golden("completo.bin"));

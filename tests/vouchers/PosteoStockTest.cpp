@@ -583,6 +583,43 @@ TEST_F(PosteoStock, UnPosteoQueFallaNoDejaNada) {
     }
 }
 
+// A service without an account and a line whose article is not in the articles: the stock is
+// posted and the entry books only what has an account, without a word to the operator; whether
+// the caller runs the statements or collects them in its own transaction.
+TEST_F(PosteoStock, UnArticuloSinCuentaNoDetieneElPosteo) {
+    sqlite("INSERT OR REPLACE INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, Costo, cuentacontableC) VALUES "
+           "('SERVICIO', 'SERVICIO DE PRUEBA', 'UN', 25, NULL)");
+    for (const bool recoge : {false, true}) {
+        SCOPED_TRACE(recoge ? "recogidas" : "ejecutadas");
+        sqlite("DELETE FROM V_MV_STOCK");
+        sqlite("DELETE FROM MV_ASIENTOS");
+        dlg->clear();
+        Grilla g({linea("TORNILLO", "4", {{40, "10"}}), linea("SERVICIO", "2", {{40, "25"}}),
+                  linea("NOEXISTE", "3", {{40, "7"}})});
+        ClsCmnCptes c;
+        ArgumentosStock a;
+        a.IdDeposito = "1";
+        a.GeneraSentenciaSQL = recoge;
+        QString fecha = "14/03/2026";
+        if (recoge) {
+            ado::Transaction tx(db().gCnn);
+            ASSERT_TRUE(c.ActualizaStock(g.g, "RM", "000100000090X", "0", fecha, a));
+            ASSERT_TRUE(db().EjecutaConsultaSQL(a.SqlTemp));
+            tx.commit();
+        } else {
+            ASSERT_TRUE(c.ActualizaStock(g.g, "RM", "000100000090X", "0", fecha, a));
+        }
+        EXPECT_FALSE(a.HayError);
+        EXPECT_TRUE(preguntas().isEmpty()) << preguntas().join('\n').toStdString();
+        EXPECT_EQ(cuenta("V_MV_STOCK", "IDCOMPROBANTE = '000100000090X'"), 3);
+        const Asiento as = asiento("RM  ", "000100000090X");
+        EXPECT_DOUBLE_EQ(as.debe, 40);
+        EXPECT_DOUBLE_EQ(as.haber, 40);
+        EXPECT_EQ(as.lineas, 2);
+        EXPECT_EQ(cuenta("MV_ASIENTOS", "CUENTA = '1140100001' AND [DEBE-HABER] = 'H' AND IMPORTE = 40"), 1);
+    }
+}
+
 TEST_F(PosteoStock, UnaSegundaGrabacionPedidaDuranteLaPrimeraCorreDespues) {
     Grilla g({linea("TORNILLO", "1", {{40, "10"}})});
     ClsCmnCptes c;

@@ -1,5 +1,6 @@
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/MoreMarks.h"
 #include <QScrollBar>
 #include <QThreadPool>
 
@@ -42,8 +43,12 @@ void CalendarControl::relayout() {
     case MonthView:
         m_monthLayout =
             MonthViewLayout::compute(area, m_days.value(0), int(m_days.size() / 7), m_model, m_options, m, m_rtl);
+        fitMoreMarks(m_monthLayout.cells, fontMetrics(), m_rtl);
         break;
-    case WeekView: m_weekLayout = WeekViewLayout::compute(area, m_days.value(0), m_model, m_options, m, m_rtl); break;
+    case WeekView:
+        m_weekLayout = WeekViewLayout::compute(area, m_days.value(0), m_model, m_options, m, m_rtl);
+        fitMoreMarks(m_weekLayout.cells, fontMetrics(), m_rtl);
+        break;
     case TimelineView: m_timelineLayout = TimelineLayout::compute(area, m_days, m_model, m, m_rtl); break;
     default: {
         // A day of the work orders holds thousands of entries; what the old layout alone still holds

@@ -585,8 +585,7 @@ void CalendarControl::paintWeek(QPainter& p, const WeekViewLayout& L) {
     for (const MonthCell& c : L.cells)
         if (c.hidden > 0) {
             p.setPen(m_theme.headerText);
-            p.drawText(c.more.adjusted(-30, 0, 0, 0), Qt::AlignRight | Qt::AlignVCenter,
-                       QStringLiteral("+%1").arg(c.hidden));
+            p.drawText(c.more, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("+%1").arg(c.hidden));
         }
 }
 

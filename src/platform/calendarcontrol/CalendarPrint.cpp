@@ -1,5 +1,6 @@
 // Printing of the active view: page header, the view laid out for the page, page footer.
 #include "platform/calendarcontrol/CalendarControl.h"
+#include "platform/calendarcontrol/MoreMarks.h"
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -64,10 +65,18 @@ void CalendarControl::renderPrintPage(QPainter& p, const QRect& page) {
     m.barHeight = fm.height() + 5;
     m.timeScaleWidth = 56;
     switch (m_viewType) {
-    case MonthView:
-        paintMonth(p, MonthViewLayout::compute(view, m_days.value(0), int(m_days.size() / 7), m_model, m_options, m, m_rtl));
+    case MonthView: {
+        MonthViewLayout L = MonthViewLayout::compute(view, m_days.value(0), int(m_days.size() / 7), m_model, m_options, m, m_rtl);
+        fitMoreMarks(L.cells, fm, m_rtl);
+        paintMonth(p, L);
         break;
-    case WeekView: paintWeek(p, WeekViewLayout::compute(view, m_days.value(0), m_model, m_options, m, m_rtl)); break;
+    }
+    case WeekView: {
+        WeekViewLayout L = WeekViewLayout::compute(view, m_days.value(0), m_model, m_options, m, m_rtl);
+        fitMoreMarks(L.cells, fm, m_rtl);
+        paintWeek(p, L);
+        break;
+    }
     case TimelineView: paintTimeline(p, TimelineLayout::compute(view, m_days, m_model, m, m_rtl), true); break;
     default: {
         const QStringList names = resourceHeaderNames();

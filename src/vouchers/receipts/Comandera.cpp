@@ -188,13 +188,14 @@ QByteArray ArmaTicket(const RegistroComandera& registro, const ComprobanteTicket
         double cantidad = numero(it.Cantidad);
         if (Cocina) {
             cantidad = numero(it.Cantidad) - numero(it.CantidadPreparada);
-            // nothing left to prepare: the kitchen does not see it
-            if (cantidad <= 0) continue;
+            // Nothing left to prepare: the kitchen does not see it. More prepared than ordered
+            // prints with its negative quantity, so the kitchen learns of the surplus.
+            if (cantidad == 0) continue;
             if (!it.TalleDefault.contains(QLatin1Char('C'), CI)) continue;
         }
         if (Barra) {
             cantidad = numero(it.Cantidad) - numero(it.CantidadAFacturar);
-            if (cantidad <= 0) continue;
+            if (cantidad == 0) continue;
             if (!it.TalleDefault.contains(QLatin1Char('B'), CI)) continue;
         }
         // An article sold by weight is charged by its weighed quantity, when the line holds one.

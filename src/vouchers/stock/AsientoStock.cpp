@@ -185,7 +185,6 @@ QString ClsCmnCptes::GeneraAsientoStock(const GrillaCpte& Grid, QString& eMotivo
 
         // 6. value per account (accounts in code order)
         QMap<QString, qint64> porCuenta;
-        QStringList sinCuenta;
         {
             QStringList marcas;
             QVariantList params;
@@ -203,18 +202,14 @@ QString ClsCmnCptes::GeneraAsientoStock(const GrillaCpte& Grid, QString& eMotivo
                 rs->MoveNext();
             }
             cierra(rs);
+            // An article without an account, or not in the articles at all (a service, a free
+            // text line), is valued in no account: the entry books the others and the movement
+            // goes on.
             for (int i = 0; i < articulos.size(); ++i) {
                 const QString cta = cuentaDe.value(articulos[i].trimmed().toUpper());
-                if (cta.isEmpty()) {
-                    if (valores[i] != 0 && !articulos[i].trimmed().isEmpty()) sinCuenta << articulos[i].trimmed();
-                    continue;
-                }
-                porCuenta[cta] += valores[i];
+                if (!cta.isEmpty()) porCuenta[cta] += valores[i];
             }
         }
-        if (!sinCuenta.isEmpty())
-            return informa(QStringLiteral("No se puede generar el asiento de stock: no tiene cuenta contable el artículo ") +
-                           sinCuenta.join(QStringLiteral(", ")) + QLatin1Char('.'));
 
         // 7. lines
         struct Linea {
