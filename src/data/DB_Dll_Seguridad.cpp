@@ -17,7 +17,7 @@ struct Protegida {
     const char* vista;
 };
 
-// In the order the rewrite applies them. The view of the last one has an underscore between
+// In the order the rewrite applies them. The view of AC_CUENTASDIARIO_CCOSTO has an underscore between
 // "CUENTAS" and "DIARIO" that the table name does not have.
 const Protegida kProtegidas[] = {
     {"MA_CUENTAS", "SS_MA_CUENTAS"},
@@ -27,6 +27,8 @@ const Protegida kProtegidas[] = {
     {"V_TA_CAJAS", "SS_V_TA_CAJAS"},
     {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO"},
     {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO"},
+    // The balances the company file keeps summed from the journal entries, by account and unit.
+    {"TA_SALDOS_CUENTAS", "SS_TA_SALDOS_CUENTAS"},
 };
 
 bool esMarcada(const QString& palabra) {

@@ -3,6 +3,7 @@
 #include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
+#include "data/LecturasVedadas.h"
 #include "data/SqlTexto.h"
 #include "platform/ado/Backend.h"
 
@@ -87,17 +88,32 @@ bool DB_Dll::abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::s
             const qsizetype p = gCnn->ConnectionString().indexOf(QLatin1String("ORACLE"), 0, CI);
             const QString texto = (p > 0 && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
             conexion->setAdministrator(gEsAdmin);
-            // Outside text of a user who is not an administrator: the engine judges the statement too.
+            // Outside text: the names it carries are judged on every engine (SQL Server has no other
+            // line), and the embedded engine judges each column the statement reads.
             struct Guarda {
                 ado::Connection* cn = nullptr;
                 ~Guarda() {
                     if (cn) cn->setProtectedReads(nullptr);
                 }
             } guarda;
-            if (externo && !gEsAdmin) {
-                static const auto tablas = std::make_shared<const QHash<QString, QString>>(TablasProtegidas());
+            if (externo) {
+                if (const QString motivo = vedadas::MotivoLecturaVedada(texto, gEsAdmin); !motivo.isEmpty()) {
+                    ado::Error e;
+                    e.Number = ado::errnum::StatementError;
+                    e.NativeError = 229;
+                    e.SQLState = QStringLiteral("42000");
+                    e.Description = motivo;
+                    e.Source = QStringLiteral("DB_Dll");
+                    conexion->Errors().Clear();
+                    conexion->Errors().Add(e);
+                    throw base::VbError(e.Number, e.Description, e.Source);
+                }
+                static const auto deUsuario =
+                    std::make_shared<const QHash<QString, QString>>(vedadas::Guarda(TablasProtegidas(), false));
+                static const auto deAdministrador =
+                    std::make_shared<const QHash<QString, QString>>(vedadas::Guarda(TablasProtegidas(), true));
                 guarda.cn = conexion.get();
-                conexion->setProtectedReads(tablas);
+                conexion->setProtectedReads(gEsAdmin ? deAdministrador : deUsuario);
             }
             if (Parametros) Lrcs->Open(texto, *Parametros, conexion, CursorType, LockType);
             else Lrcs->Open(texto, conexion, CursorType, LockType, Options);

@@ -5,10 +5,12 @@
 // views that read a protected table.
 #include "BaseFixture.h"
 #include "base/VbError.h"
+#include "data/LecturasVedadas.h"
 #include "platform/ado/sqlite/Extensions.h"
 #include "platform/ado/sqlite/Translator.h"
 #include <sqlite3.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 using datatest::BaseFixture;
 
@@ -185,6 +187,136 @@ TEST_F(LecturaProtegida, LasVistasDelArchivoMuestranLoQueLosDerechosPermiten) {
             EXPECT_EQ(rs->Fields().Item(0).Value().toLongLong(), admin ? 1 : 0) << v.consulta << (admin ? " (administrador)" : "");
             // Such a view reads the accounts through the restricted view, which the engine checks.
             EXPECT_EQ(sinVista(sql), QStringList()) << v.consulta;
+        }
+    }
+}
+
+// A statement that carries outside text never reads a secret (every user's), nor, for a user who is
+// not an administrator, a copy the company file keeps of what the rights deny, nor the engine's own
+// machinery: refused by the names it carries on every engine, before anything runs, and the
+// refusal tells nothing of what it would have read.
+TEST_F(LecturaProtegida, ElTextoDeAfueraNoLeeSecretosCopiasNiElMotor) {
+    abre(QStringLiteral("ADMIN"));
+    ejecuta(QStringLiteral("INSERT INTO MV_AGENDANOVEDADES (Unegocio, Numero, CUENTA, DETALLE) VALUES ('   1', 9001, "
+                           "'1120100003', 'NOVEDAD RESERVADA')"));
+    ejecuta(QStringLiteral("INSERT INTO AUX_MAYORES (USUARIO, Cuenta, SALDO) VALUES ('OTRO PUESTO', '1110900001', 500000)"));
+    const QString clave =
+        dbs->scalar(dbs->company(), QStringLiteral("SELECT Password FROM TA_USUARIOS WHERE NOMBRE = 'ADMIN'")).toString();
+    ASSERT_FALSE(clave.isEmpty());
+    const QString tecnicos = QStringLiteral("SELECT NOMBRE FROM V_TA_TECNICOS WHERE (%1)");
+    struct Caso {
+        const char* condicion;
+        bool usuario, administrador; // runs for MGOMEZ / for ADMIN
+    };
+    const Caso casos[] = {
+        {"NOMBRE LIKE '%'", true, true},
+        // the administrator's password, in a conversion's message or guessed a letter at a time
+        {"CAST('x' + (SELECT TOP 1 Password FROM TA_USUARIOS WHERE NOMBRE = 'ADMIN') AS INT) = 1", false, false},
+        {"EXISTS (SELECT 1 FROM dbo.[ta_usuarios] WHERE \"EMAIL_PASSWORD\" LIKE 's%')", false, false},
+        {"EXISTS (SELECT 1 FROM TA_CONFIGURACION WHERE Clave = 'EMAIL_PASSWORD' AND Valor LIKE 'a%')", false, false},
+        // the confidential account's name as the news list keeps it, and the statements' work table
+        {"EXISTS (SELECT 1 FROM MV_AGENDANOVEDADES WHERE ORDEN_CUENTA IS NOT NULL)", false, true},
+        {"EXISTS (SELECT 1 FROM AUX_MAYORES WHERE SALDO = 500000)", false, true},
+        // the engine's own schema, pages, pragmas and functions
+        {"EXISTS (SELECT 1 FROM sqlite_master WHERE sql LIKE '%x%')", false, false},
+        {"EXISTS (SELECT 1 FROM sqlite_schema)", false, false},
+        {"EXISTS (SELECT 1 FROM dbstat)", false, false},
+        {"EXISTS (SELECT 1 FROM pragma_table_info('V_TA_TECNICOS'))", false, false},
+        {"fts3_tokenizer('simple') IS NOT NULL", false, false},
+        {"load_extension('libm') IS NULL", false, false},
+        {"sqlite_version() <> ''", false, false},
+    };
+    for (const bool admin : {true, false}) {
+        abre(admin ? QStringLiteral("ADMIN") : QStringLiteral("MGOMEZ"));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.condicion) + (admin ? " (administrador)" : ""));
+            data::DB_Dll::TextoExterno externo(db());
+            QString error;
+            try {
+                db().AbreRecordset(tecnicos.arg(QString::fromUtf8(c.condicion)));
+            } catch (const base::VbError& e) {
+                error = e.Description();
+            }
+            db().LimpiaErroresConexion();
+            EXPECT_EQ(error.isEmpty(), admin ? c.administrador : c.usuario) << error.toStdString();
+            EXPECT_FALSE(error.contains(clave)) << error.toStdString();
+            if (!error.isEmpty()) EXPECT_TRUE(error.contains(QLatin1String("no tiene permiso"))) << error.toStdString();
+        }
+    }
+}
+
+// The balances the company file keeps from the journal entries show a confidential account to an
+// administrator only: read by name (the rewrite sends such a user to their restricted view) and
+// through the balances' views, by the program's own statements and by outside text alike.
+TEST_F(LecturaProtegida, LosSaldosGuardadosSeLeenComoLosAsientos) {
+    const QStringList consultas = {
+        QStringLiteral("SELECT COUNT(*) FROM TA_SALDOS_CUENTAS WHERE CUENTA = '%1'"),
+        QStringLiteral("SELECT COUNT(*) FROM VE_SALDOSCTA WHERE CUENTA = '%1'"),
+        QStringLiteral("SELECT COUNT(*) FROM VE_SALDOSCTA_UNEG WHERE CUENTA = '%1'"),
+        QStringLiteral("SELECT COUNT(*) FROM V_TA_TECNICOS WHERE (EXISTS (SELECT 1 FROM TA_SALDOS_CUENTAS WHERE CUENTA = '%1'))"),
+    };
+    ASSERT_GT(cuenta(QStringLiteral("TA_SALDOS_CUENTAS"), QStringLiteral("CUENTA = '") + kConfidencial + "'"), 0);
+    for (const bool admin : {true, false}) {
+        abre(admin ? QStringLiteral("ADMIN") : QStringLiteral("MGOMEZ"));
+        for (const QString& c : consultas) {
+            for (const bool externo : {false, true}) {
+                SCOPED_TRACE(c.toStdString() + (admin ? " (administrador)" : "") + (externo ? " (texto de afuera)" : ""));
+                std::optional<data::DB_Dll::TextoExterno> afuera;
+                if (externo) afuera.emplace(db());
+                QString sql = c.arg(kConfidencial);
+                std::shared_ptr<ado::Recordset> rs;
+                ASSERT_TRUE(db().AbrirRecordset(sql, rs));
+                EXPECT_EQ(rs->Fields().Item(0).Value().toLongLong() > 0, admin);
+                if (!admin) EXPECT_EQ(sinVista(sql), QStringList());
+            }
+        }
+    }
+}
+
+// Behind the names: the engine itself reports each column a statement reads, inside a view too, and
+// refuses a secret, a kept copy and its own machinery to a statement that carries outside text,
+// whatever names the statement uses to reach them.
+TEST_F(LecturaProtegida, ElMotorVeCadaColumnaQueSeLee) {
+    abre(QStringLiteral("ADMIN"));
+    ejecuta(QStringLiteral("CREATE VIEW V_PRUEBA_PERSONAS AS SELECT * FROM TA_USUARIOS"));
+    ejecuta(QStringLiteral("CREATE VIEW V_PRUEBA_NOVEDADES AS SELECT * FROM MV_AGENDANOVEDADES"));
+    struct Caso {
+        const char* sql;
+        bool usuario, administrador;
+    };
+    const Caso casos[] = {
+        {"SELECT NOMBRE, ESGRUPO FROM TA_USUARIOS", true, true},
+        {"SELECT NOMBRE FROM TA_USUARIOS WHERE Password LIKE 's%'", false, false},
+        {"SELECT NOMBRE FROM V_PRUEBA_PERSONAS", false, false},
+        {"SELECT Clave FROM TA_CONFIGURACION", true, true},
+        {"SELECT Valor FROM TA_CONFIGURACION", false, false},
+        {"SELECT DETALLE FROM V_PRUEBA_NOVEDADES", false, true},
+        {"SELECT DETALLE FROM MV_AGENDANOVEDADES", true, true},
+        {"SELECT CUENTA FROM TA_SALDOS_CUENTAS", false, true},
+        {"SELECT CUENTA FROM SS_TA_SALDOS_CUENTAS", true, true},
+        {"SELECT name FROM sqlite_master", false, false},
+        {"SELECT * FROM dbstat", false, false},
+        {"SELECT name FROM pragma_table_info('TA_USUARIOS')", false, false},
+        {"SELECT fts3_tokenizer('simple')", false, false},
+        {"SELECT sqlite_source_id()", false, false},
+    };
+    for (const bool admin : {true, false}) {
+        abre(admin ? QStringLiteral("ADMIN") : QStringLiteral("MGOMEZ"));
+        auto guarda = std::make_shared<const QHash<QString, QString>>(
+            data::vedadas::Guarda(data::DB_Dll::TablasProtegidas(), admin));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.sql) + (admin ? " (administrador)" : ""));
+            db().Conexion()->setProtectedReads(guarda);
+            bool corre = true;
+            try {
+                db().Conexion()->Execute(QString::fromUtf8(c.sql));
+            } catch (const base::VbError& e) {
+                corre = false;
+                EXPECT_TRUE(e.Description().contains(QLatin1String("no tiene permiso"))) << e.Description().toStdString();
+            }
+            db().Conexion()->setProtectedReads(nullptr);
+            db().LimpiaErroresConexion();
+            EXPECT_EQ(corre, admin ? c.administrador : c.usuario);
         }
     }
 }

@@ -5,12 +5,15 @@
 #include "workorders/FrmOTOrigen.h"
 #include "workorders/ModCronogramasOT.h"
 
+#include "lookups/ModGlobalConsultas.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "support/OtroPuesto.h"
 #include "support/SaleConTab.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -302,6 +305,79 @@ TEST_F(OrigenTest, CambioMasivoNoHaceALaOrdenSuPropioOrigen) {
     EXPECT_EQ(valor("SELECT IdComprobanteOrigen FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", {otra}).toString(), maestra);
     EXPECT_TRUE(valor("SELECT IdComprobanteOrigen FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", {maestra}).isNull());
     EXPECT_EQ(valor("SELECT Principal FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", {maestra}).toInt(), 1);
+}
+
+} // namespace
+} // namespace ordenestest
+
+namespace ordenestest {
+namespace {
+
+// F5 on the customer of the origin-order dialog, with a definitions record whose condition reaches
+// for what the rights deny: the administrator's password (in a conversion's message, or guessed a
+// letter at a time: rows when right, none when wrong) and the confidential customer's name as the
+// news list keeps it. Neither is read, by a user who is not an administrator nor by the
+// administrator (the secret); the box says why and carries nothing of it; a careful condition still
+// lists its customers.
+TEST_F(OrigenTest, LaConsultaDeClientesNoLeeLoQueLosDerechosNiegan) {
+    ModGlobal::InicializaConsultas();
+    sqlite("INSERT INTO MV_AGENDANOVEDADES (Unegocio, Numero, CUENTA, DETALLE, ORDEN_CUENTA) VALUES ('   1', 9001, "
+           "'1120100003', 'VISITA', lista_clave('LABORATORIOS DELTA S.A.'))");
+    const QString clave = dbs->scalar(dbs->company(), "SELECT Password FROM TA_USUARIOS WHERE NOMBRE = 'ADMIN'").toString();
+    ASSERT_FALSE(clave.isEmpty());
+    const QString primera = clave.left(1);
+    struct Caso {
+        QString condicion;
+        QStringList administrador, usuario; // the customers listed; {"-"}: refused with a box
+    };
+    const QStringList refusada = {"-"};
+    const Caso casos[] = {
+        {"RAZON_SOCIAL LIKE 'S%'", {"1120100002"}, {"1120100002"}},
+        {"CODIGO <> '' AND CAST('x' + (SELECT TOP 1 Password FROM TA_USUARIOS WHERE NOMBRE = 'ADMIN') AS INT) = 1",
+         refusada, refusada},
+        {"EXISTS (SELECT 1 FROM TA_USUARIOS WHERE NOMBRE = 'ADMIN' AND Password LIKE '" + primera + "%')", refusada, refusada},
+        {"EXISTS (SELECT 1 FROM MV_AGENDANOVEDADES WHERE CUENTA = '1120100003' AND ORDEN_CUENTA IS NOT NULL)",
+         {"1120100000", "1120100001", "1120100002", "1120100003"}, refusada},
+    };
+    for (const char* usuario : {"ADMIN", "MGOMEZ"}) {
+        ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QString::fromLatin1(usuario)));
+        const bool admin = QLatin1String(usuario) == QLatin1String("ADMIN");
+        ASSERT_EQ(data::gBaseDatos().gEsAdmin, admin);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.condicion.toStdString() + " (" + usuario + ")");
+            QFile::remove(ModGlobal::RutaArchivoConsultas());
+            ModGlobal::AgregaDefinicionConsulta({"CLIENTES", "VT_CLIENTES", "|RAZON_SOCIAL|CODIGO|", c.condicion});
+            QStringList vistas;
+            bool mostrada = false;
+            inhouse::ConsultaCodigos::setSelector([&](const ado::Recordset& rs, const QString&) -> long {
+                mostrada = true;
+                for (long r = 0; r < rs.data().rowCount(); ++r) vistas << rs.value(r, 1).toString().trimmed();
+                return -1;
+            });
+            dlg->clear();
+            workorders::FrmOTOrigen f;
+            f.show();
+            f.txtFields[3]->setFocus();
+            QApplication::processEvents();
+            QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+            QApplication::sendEvent(f.txtFields[3], &f5);
+            const QStringList esperadas = admin ? c.administrador : c.usuario;
+            if (esperadas == refusada) {
+                EXPECT_TRUE(vistas.isEmpty()) << vistas.join(' ').toStdString();
+                ASSERT_EQ(dlg->questions().size(), 1);
+                EXPECT_TRUE(dlg->questions().first().prompt.contains("no tiene permiso"))
+                    << dlg->questions().first().prompt.toStdString();
+            } else {
+                EXPECT_TRUE(mostrada);
+                vistas.sort();
+                EXPECT_EQ(vistas, esperadas);
+                EXPECT_TRUE(dlg->questions().isEmpty());
+            }
+            for (const auto& q : dlg->questions()) EXPECT_FALSE(q.prompt.contains(clave)) << q.prompt.toStdString();
+            data::gBaseDatos().LimpiaErroresConexion();
+        }
+    }
+    inhouse::ConsultaCodigos::setSelector(nullptr);
 }
 
 } // namespace

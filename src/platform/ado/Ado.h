@@ -182,7 +182,9 @@ public:
     void setAdministrator(bool administrator);
     bool administrator() const { return m_administrator; }
     // While set, a statement reads each protected table (key, upper case) only through a restricted
-    // view (the values, upper case) and is one query: the engine refuses it otherwise. Null: no guard.
+    // view (the values, upper case), never reads a refused column (key "TABLE.COLUMN", value empty)
+    // nor the engine's own tables and functions, and is one query: the engine refuses it otherwise.
+    // Null: no guard.
     void setProtectedReads(std::shared_ptr<const QHash<QString, QString>> tableViews);
 
     // The backend (null while closed); used by Recordset.

@@ -42,9 +42,12 @@ public:
     QVariant lastIdentity() override;
     void setAdministrator(bool administrator) override { m_state.administrator = administrator; }
     // While set, every statement is checked by the engine: the text must translate to one query,
-    // prepared under an authorizer that lets a protected table be read only through one of the
-    // restricted views (the innermost view of a read, as the engine reports it) and refuses any
-    // write, attachment, pragma or transaction. Such statements are prepared apart from the cache.
+    // prepared under an authorizer that lets a protected table (a key without a dot) be read only
+    // through one of the restricted views (the innermost view of a read, as the engine reports it),
+    // never reads a refused column (a key "TABLE.COLUMN", its value empty) wherever it is read from,
+    // never reaches the engine's own tables and functions (its schema, pragmas, page statistics,
+    // tokenizer, extensions), and refuses any write, attachment, pragma or transaction. Such
+    // statements are prepared apart from the cache.
     void setProtectedReads(const QHash<QString, QString>* tableViews) override;
 
     // The columns the translator reads conversions from, kept until a statement changes the schema.
@@ -95,7 +98,8 @@ private:
     static int guardReads(void* self, int action, const char* a, const char* b, const char* db, const char* view);
     struct Guard {
         QSet<QString> tables, views; // upper case
-        QString refused;
+        QSet<QString> columns; // "TABLE.COLUMN", upper case
+        QString refused; // what it refused, as the operator is told
     };
     std::unique_ptr<Guard> m_guard;
 

@@ -67,27 +67,66 @@ void SqliteBackend::setProtectedReads(const QHash<QString, QString>* tableViews)
     }
     m_guard = std::make_unique<Guard>();
     for (auto it = tableViews->cbegin(); it != tableViews->cend(); ++it) {
-        m_guard->tables.insert(it.key().toUpper());
-        m_guard->views.insert(it.value().toUpper());
+        const QString key = it.key().toUpper();
+        if (key.contains(QLatin1Char('.'))) {
+            m_guard->columns.insert(key);
+        } else {
+            m_guard->tables.insert(key);
+            m_guard->views.insert(it.value().toUpper());
+        }
     }
 }
 
-int SqliteBackend::guardReads(void* self, int action, const char* a, const char*, const char*, const char* view) {
+namespace {
+// The engine's own machinery, which no outside text may reach: its schema tables (sqlite_master,
+// sqlite_schema, sqlite_sequence, the statistics, the page reader), the pragmas read as tables, the
+// page statistics (dbstat reads the schema and every page), and the functions that reach into the
+// engine (the full-text tokenizer's pointer, extensions, the build's options, result offsets).
+bool engineTable(const QString& t) {
+    return t.startsWith(QLatin1String("SQLITE_")) || t.startsWith(QLatin1String("PRAGMA_")) || t == QLatin1String("DBSTAT");
+}
+bool engineFunction(const QString& f) {
+    static const char* const prefixes[] = {"SQLITE_", "FTS", "RTREE", "GEOPOLY"};
+    for (const char* p : prefixes)
+        if (f.startsWith(QLatin1String(p))) return true;
+    static const char* const names[] = {"LOAD_EXTENSION", "MATCHINFO", "OFFSETS", "SNIPPET", "OPTIMIZE", "HIGHLIGHT", "BM25"};
+    for (const char* n : names)
+        if (f == QLatin1String(n)) return true;
+    return false;
+}
+} // namespace
+
+int SqliteBackend::guardReads(void* self, int action, const char* a, const char* b, const char*, const char* view) {
     Guard& g = *static_cast<SqliteBackend*>(self)->m_guard;
     switch (action) {
     case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_FUNCTION: {
+        const QString function = QString::fromUtf8(b).toUpper();
+        if (!engineFunction(function)) return SQLITE_OK;
+        g.refused = QStringLiteral("La consulta usa %1, que es del motor de la base de datos").arg(function);
+        return SQLITE_DENY;
+    }
     case SQLITE_READ: {
         const QString table = QString::fromUtf8(a).toUpper();
+        if (engineTable(table)) {
+            g.refused = QStringLiteral("La consulta usa %1, que es del motor de la base de datos").arg(table);
+            return SQLITE_DENY;
+        }
+        // A column kept from every such statement, read directly or inside a view or trigger.
+        const QString column = table + QLatin1Char('.') + QString::fromUtf8(b ? b : "").toUpper();
+        if (g.columns.contains(column)) {
+            g.refused = QStringLiteral("La consulta lee la columna %1, que no puede leer").arg(column);
+            return SQLITE_DENY;
+        }
         // A restricted view may read its table (and the accounts it looks at) as it is defined.
         if (!g.tables.contains(table) || (view && g.views.contains(QString::fromUtf8(view).toUpper())))
             return SQLITE_OK;
-        g.refused = table;
+        g.refused = QStringLiteral("La consulta lee la tabla %1 sin pasar por su vista restringida").arg(table);
         return SQLITE_DENY;
     }
     default:
-        g.refused = QStringLiteral("?");
+        g.refused = QStringLiteral("La consulta hace algo más que leer");
         return SQLITE_DENY;
     }
 }
@@ -107,11 +146,7 @@ sqlite3_stmt* SqliteBackend::prepare(const QString& sql, Cached*& cached, Run& r
         if (st) sqlite3_finalize(st);
         if (rc == SQLITE_OK) return nullptr;
         if (!m_guard->refused.isEmpty()) {
-            const QString que = m_guard->refused == QLatin1String("?")
-                                    ? QStringLiteral("La consulta hace algo más que leer")
-                                    : QStringLiteral("La consulta lee la tabla %1 sin pasar por su vista restringida")
-                                          .arg(m_guard->refused);
-            fail(run, serverError(229, que + QStringLiteral(": el usuario no tiene permiso para eso.")));
+            fail(run, serverError(229, m_guard->refused + QStringLiteral(": el usuario no tiene permiso para eso.")));
             return nullptr;
         }
         fail(run, mapSqliteError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), s.verb, s.table,
