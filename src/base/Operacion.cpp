@@ -28,14 +28,17 @@ namespace {
 
 bool g_enCurso = false;
 bool g_turnoPedido = false;
-size_t g_restantes = 0; // work of the pass that runs now, not run yet
+size_t g_restantes = 0; // how much of it is not run yet
 int g_aplazamientos = 0; // quits put off behind deferred work
 
 struct Pendiente {
     std::function<void()> f;
     QPointer<QObject> contexto;
     bool conContexto = false;
+    bool salida = false; // a quit put off behind the rest
 };
+
+const std::vector<Pendiente>* g_pasada = nullptr; // the pass that runs now
 
 std::vector<Pendiente>& pendientes() {
     static std::vector<Pendiente> p;
@@ -54,6 +57,7 @@ void corre() {
     g_turnoPedido = false;
     std::vector<Pendiente> lista;
     lista.swap(pendientes());
+    g_pasada = &lista;
     std::vector<Pendiente> quedan;
     // What is left is kept ahead of what was deferred meanwhile, in its order.
     const auto guarda = [&](size_t desde) {
@@ -73,13 +77,28 @@ void corre() {
             p.f();
         } catch (...) {
             g_restantes = 0;
+            g_pasada = nullptr;
             guarda(i + 1);
             programa();
             throw;
         }
     }
     g_restantes = 0;
+    g_pasada = nullptr;
     guarda(lista.size());
+}
+
+// Deferred work still to run, the quits put off left aside.
+bool quedaTrabajo(bool* salidaPedida) {
+    bool trabajo = false;
+    const auto mira = [&](const Pendiente& p) {
+        if (p.salida) *salidaPedida = true;
+        else if (!p.conContexto || p.contexto) trabajo = true;
+    };
+    for (const Pendiente& p : pendientes()) mira(p);
+    if (g_pasada)
+        for (size_t i = g_pasada->size() - g_restantes; i < g_pasada->size(); ++i) mira((*g_pasada)[i]);
+    return trabajo;
 }
 
 // The program quits: work deferred behind the quit (a question, a failure's box) is asked before
@@ -93,13 +112,17 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::Quit || o != QCoreApplication::instance()) return false;
+        bool salidaPedida = false;
         // Bounded: work that defers itself again and again does not keep the program open.
-        if ((pendientes().empty() && g_restantes == 0) || g_aplazamientos >= 100) {
+        if (!quedaTrabajo(&salidaPedida) || g_aplazamientos >= 100) {
             g_aplazamientos = 0;
             return false;
         }
         ++g_aplazamientos;
-        Operacion::AlTerminar([] { QCoreApplication::quit(); });
+        if (!salidaPedida) {
+            pendientes().push_back(Pendiente{[] { QCoreApplication::quit(); }, {}, false, true});
+            programa();
+        }
         return true;
     }
 };
@@ -109,7 +132,7 @@ QPointer<AlSalir> g_alSalir;
 void descartaAlSalir() {
     size_t n = 0;
     for (const Pendiente& p : pendientes())
-        if (!p.conContexto || p.contexto) ++n;
+        if (!p.salida && (!p.conContexto || p.contexto)) ++n;
     pendientes().clear();
     g_aplazamientos = 0;
     if (n == 0) return;

@@ -203,6 +203,9 @@ TEST_F(FallaDiferida, LoDiferidoTrasLaSalidaSePreguntaAntesDeSalir) {
     EXPECT_TRUE(operador.vistas[0].texto.contains(QLatin1String("falla al salir")));
     EXPECT_TRUE(operador.vistas[1].texto.contains(QStringLiteral("¿Guarda los cambios de la novedad?")));
     EXPECT_TRUE(respuesta == base::vb::Yes || respuesta == base::vb::No) << respuesta;
+    // Nothing was left to drop as the program ended.
+    QFile log(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")));
+    if (log.open(QIODevice::ReadOnly)) EXPECT_FALSE(log.readAll().contains("se descartaron"));
 }
 
 } // namespace

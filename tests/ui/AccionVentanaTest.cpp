@@ -349,12 +349,13 @@ TEST_F(AccionVentanaTest, ABoxShownAsTheActionEndsTakesTheOperatorsAnswer) {
         SCOPED_TRACE(conClic ? "a click on its button" : "Enter");
         testsupport::Vigilante vigilante([] { testsupport::Vigilante::CierraModales(); }, std::chrono::seconds(4));
         int respuesta = -1;
-        // The operator answers the box once it shows, through the window system's queue.
+        // The operator answers the box once it shows, through the window system's queue (again a
+        // moment later if the box was still getting ready, as an operator would).
         QTimer operador;
+        int pasos = 0;
         QObject::connect(&operador, &QTimer::timeout, [&] {
             auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!caja || !caja->isVisible()) return;
-            operador.stop();
+            if (!caja || !caja->isVisible() || pasos++ % 8 != 0) return;
             QWindow* w = caja->windowHandle();
             if (conClic) {
                 QAbstractButton* ok = caja->button(QMessageBox::Ok);
