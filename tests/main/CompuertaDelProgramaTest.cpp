@@ -1,6 +1,6 @@
 // The gate on the program's own application object, as main() runs it: it holds only what the
-// program's own code started, never what Qt or the application object keep for themselves, and
-// judges it by the code it runs, whatever class receives it and however it reaches the event loop;
+// program says is its own (its timers, delayed calls and deferred work), never what Qt or the
+// application object keep for themselves, whatever class receives it and however it is connected;
 // a delayed call to a box the action opened runs inside as the box's own, as soon as the box shows;
 // a deferred task that fails is told and loses nothing queued behind it; a timer made where a held
 // one was deleted is a timer of its own.
