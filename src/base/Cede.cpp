@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
-#include <qpa/qwindowsysteminterface.h>
 #include <QPointer>
 #include <QProperty>
 #include <QThread>
@@ -368,10 +367,6 @@ void Compuerta::Atiende(int ms, bool conEntrada) {
     const QDeadlineTimer fin(std::max(ms, 0));
     for (;;) {
         QCoreApplication::processEvents(que);
-        // Inside the handler of a window-system event (the key that started the operation) the
-        // event loop does not take the window system's queue up again: it is sent on here, so the
-        // busy message and the progress sign paint and take their "Cancelar" there too.
-        QWindowSystemInterface::sendWindowSystemEvents(que);
         const qint64 resta = fin.remainingTime();
         if (resta <= 0) break;
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(resta, 10)));
@@ -406,15 +401,12 @@ void Compuerta::DescartaEntrada() {
     ++e.descartando;
     try {
         // What the window system holds now is delivered and dropped: the input it had queued,
-        // then what reading it brought in. Its queue is sent on directly too: inside the handler
-        // of one of its events (the key that started the action) the event loop does not take
-        // its queue up again.
+        // then what reading it brought in.
         for (int i = 0; i < 2; ++i) {
             // The platform's source is woken: input it set aside during the action (a pass that
             // excluded it) is otherwise taken up only once something new arrives.
             if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
         }
     } catch (...) {
         // Nothing the pass runs may end the action that drains it.

@@ -415,7 +415,7 @@ TEST(Cede, ElProgramaNoUsaRelojesQueLaCompuertaNoPuedeJuzgar) {
          "a raw delayed call: use base::Reloj::UnaVez or base::Operacion::AlTerminar", delTipo},
         {QRegularExpression(QStringLiteral(R"(\binvokeMethod\b|\bQueuedConnection\b)")),
          "a queued call or connection: use base::Operacion::AlTerminar", delTipo},
-        {QRegularExpression(QStringLiteral(R"(#\s*include\s*[<"](private/|[^>"]*_p\.h))")),
+        {QRegularExpression(QStringLiteral(R"(#\s*include\s*[<"](private/|qpa/|[^>"]*_p\.h))")),
          "a private Qt header: the gate uses Qt's public interface only", {}},
         {QRegularExpression(QStringLiteral(R"(\bqtHookData\b|\bdladdr\s*\(|\bbacktrace\s*\()")),
          "Qt's object hook or the origin of code found by its address", {}},
