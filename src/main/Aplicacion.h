@@ -95,7 +95,7 @@ private:
                                 QString::number(m_repeticiones) + QStringLiteral(" veces más)");
         m_repeticiones = 0;
         data::errlog::AnexaLinea(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")),
-                              data::errlog::LineaLog(base::Clock::workstationNow(), QString(), mensaje, 0));
+                                 data::errlog::LineaLog(base::Clock::workstationNow(), QString(), mensaje, 0));
     }
 
     static constexpr int kRepeticion = 2000; // ms without the failure: it has stopped
