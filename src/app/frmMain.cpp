@@ -198,18 +198,18 @@ void frmMain::construye() {
         if (m_cargado) SSTabInforme_Click(-1);
     });
 
-    TimerNotificacion = new QTimer(this);
+    TimerNotificacion = new base::Reloj(this);
     TimerNotificacion->setObjectName(QStringLiteral("TimerNotificacion"));
     TimerNotificacion->setInterval(20000);
-    connect(TimerNotificacion, &QTimer::timeout, this, [this] { TimerNotificacion_Timer(); });
-    TimerCerrarNoti = new QTimer(this);
+    connect(TimerNotificacion, &base::Reloj::timeout, this, [this] { TimerNotificacion_Timer(); });
+    TimerCerrarNoti = new base::Reloj(this);
     TimerCerrarNoti->setObjectName(QStringLiteral("TimerCerrarNoti"));
     TimerCerrarNoti->setInterval(15000);
-    connect(TimerCerrarNoti, &QTimer::timeout, this, [this] { TimerCerrarNoti_Timer(); });
-    timerRMDForm = new QTimer(this);
+    connect(TimerCerrarNoti, &base::Reloj::timeout, this, [this] { TimerCerrarNoti_Timer(); });
+    timerRMDForm = new base::Reloj(this);
     timerRMDForm->setObjectName(QStringLiteral("timerRMDForm"));
     timerRMDForm->setInterval(1000);
-    connect(timerRMDForm, &QTimer::timeout, this, [this] { timerRMDForm_Timer(); });
+    connect(timerRMDForm, &base::Reloj::timeout, this, [this] { timerRMDForm_Timer(); });
 }
 
 // ---------------------------------------------------------------------------------------------

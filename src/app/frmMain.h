@@ -25,7 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTimer>
+#include "base/Reloj.h"
 #include <QToolButton>
 #include <QTreeWidget>
 #include <array>
@@ -77,9 +77,9 @@ public:
     int Cargas = 0; // how many times the page owners' list loads ran (tests)
 
     // timers
-    QTimer* TimerNotificacion = nullptr;
-    QTimer* TimerCerrarNoti = nullptr;
-    QTimer* timerRMDForm = nullptr;
+    base::Reloj* TimerNotificacion = nullptr;
+    base::Reloj* TimerCerrarNoti = nullptr;
+    base::Reloj* timerRMDForm = nullptr;
 
     // ---- controls, by page (built by the page builders of PaginasMain.h) ----
     QTabWidget* Pestanas() const { return SSTabInforme; }

@@ -6,30 +6,24 @@
 //     those the operation itself shows; a close asked for meanwhile is carried out once the gate
 //     opens again, and until then the window takes no new action;
 //   - the shortcuts and actions of those windows, and the text an input method composes for them;
-//   - the timers the program's own code started (QTimer objects and delayed single-shot calls
-//     that run the program's code, timers an object of a program class built on QObject started
-//     for itself), whatever their kind and interval and however connected (by pointer, or by name
-//     to a slot a program class declares, or to one of Qt's on a timer the program made): a timer that comes due fires once after the
-//     gate opens, if the program still has it running then, and then runs on its own interval and
-//     kind, counted from that firing; one it stopped, restarted or deleted meanwhile follows what
-//     the program did. What is held is known as that object: a timer made later where a deleted
-//     one was, with its id, is another timer. The timers Qt, its platform plugins and the
-//     application object keep for themselves (the focus the window lost, the tooltips, the
-//     status line's message time-out Qt connects by name to a bar of a program class) run,
-//     whatever class receives them;
-//   - the program's work for the next turn (base::Operacion::AlTerminar, the one way the program
-//     defers work): it runs once the gate is open, never inside an operation. Work that fails is
-//     told as any failure is, and what was queued behind it still runs, after the failure's box.
-//     Queued work of the program's that reaches the event loop otherwise (a zero-time delayed
-//     call, a queued call or connection) is kept the same way and runs, in its order, once the
-//     gate opens;
+//   - the program's timers: every base::Reloj (base/Reloj.h; the program says which timers are its
+//     own by their type, on whatever thread they were made), whatever its kind and interval and
+//     however connected. One that comes due fires once after the gate opens, if the program still
+//     has it running then, and then runs on its own interval and kind, counted from that firing;
+//     one it stopped, restarted or deleted meanwhile follows what the program did. A timer made
+//     later where a deleted one was is another timer. Every other timer is Qt's (the focus the
+//     window lost, the tooltips, the status line's time-out, animations) and runs;
+//   - the program's work for the next turn (base::Operacion::AlTerminar, and the zero-time calls
+//     of base::Reloj::UnaVez): it runs once the gate is open, in the order it was asked, never
+//     inside an operation. Work that fails is told as any failure is, and what was queued behind
+//     it still runs, after the failure's box. What Qt queues for itself is Qt's and runs;
 // It lets through the window system's own events (exposes, resizes, paints, layouts) and what the
 // operation shows: its busy message and progress sign (Admite), and any modal window shown while
 // the gate is closed (a question or error box the operation opens, a dialog it runs), which take
-// the operator's answer and run their own timers (their children, one they keep without a parent
-// whose time-out reaches only them: a box that closes itself closes on time, and a delayed or
-// queued call whose context is the window; one that came due before the window showed runs as it
-// shows); a modal window that something delivered inside a pass of the
+// the operator's answer, in every step of an action (its end's drain included), and run their own
+// timers and work (a Reloj that is their child, deferred work whose context is the window: a box
+// that closes itself closes on time; what came due before the window showed runs as it shows); a
+// modal window that something delivered inside a pass of the
 // window system opened was not opened by the operation: it takes the answer, but no action inside
 // the operation.
 // A field of another window that loses the focus to the operation's windows runs no check of its
@@ -79,8 +73,9 @@ public:
     static void Atiende(int ms, bool conEntrada);
 
     // At the end of an action: lets the window system deliver what it already holds, under the
-    // gate and dropping the operator's input, whatever its window. A press made while the action
-    // ran never starts another, whatever time stamps the platform gives it.
+    // gate and dropping the operator's input, whatever its window (but a box this drain itself
+    // shows, which takes the answer). A press made while the action ran never starts another,
+    // whatever time stamps the platform gives it.
     static void DescartaEntrada();
 
     // `ventana` is a window the running operation showed: its own modal box or dialog, its busy

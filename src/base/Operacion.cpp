@@ -1,9 +1,13 @@
 #include "base/Operacion.h"
 
 #include "base/Cede.h"
+#include "base/Clock.h"
+#include "base/Paths.h"
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <QDateTime>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -15,17 +19,26 @@ void CierraCompuerta();
 void AbreCompuerta();
 void ProgramaPendientes();
 QObject* ObjetoDeLaCompuerta();
+bool Admitida(const QObject* o);
+// Reloj.cpp: a call to `f` on the next turn of `objeto`'s event loop.
+void PideTurno(QObject* objeto, std::function<void()> f);
 } // namespace detail
 
 namespace {
 
 bool g_enCurso = false;
+bool g_turnoPedido = false;
+size_t g_restantes = 0; // how much of it is not run yet
+int g_aplazamientos = 0; // quits put off behind deferred work
 
 struct Pendiente {
     std::function<void()> f;
     QPointer<QObject> contexto;
     bool conContexto = false;
+    bool salida = false; // a quit put off behind the rest
 };
+
+const std::vector<Pendiente>* g_pasada = nullptr; // the pass that runs now
 
 std::vector<Pendiente>& pendientes() {
     static std::vector<Pendiente> p;
@@ -34,43 +47,117 @@ std::vector<Pendiente>& pendientes() {
 
 void programa();
 
-// Runs the deferred work, in the order it was asked for. Work that closes the gate (it begins an
-// action of its own, or lets the window system in) makes the rest wait for the gate to open.
-// Work that fails stops here and is told as any failure is (its error leaves the event that ran
-// it); the rest (other work, the held timers' once, the closes put off) is kept and runs after
-// the failure's box, which keeps the gate closed while it is open.
+// Runs the deferred work, in the order it was asked for. While the gate is closed only the work of
+// a window the operation shows (its box's own) runs; the rest waits for the gate to open, and so
+// does what follows work that closes the gate (it begins an action of its own, or lets the window
+// system in). Work that fails stops here and is told as any failure is (its error leaves the event
+// that ran it); the rest (other work, the held timers' once, the closes put off) is kept and runs
+// after the failure's box, which keeps the gate closed while it is open.
 void corre() {
-    if (Compuerta::Cerrada()) return; // the gate's opening schedules it again
+    g_turnoPedido = false;
     std::vector<Pendiente> lista;
     lista.swap(pendientes());
-    // What is left is kept ahead of what was deferred meanwhile.
+    g_pasada = &lista;
+    std::vector<Pendiente> quedan;
+    // What is left is kept ahead of what was deferred meanwhile, in its order.
     const auto guarda = [&](size_t desde) {
-        pendientes().insert(pendientes().begin(), std::make_move_iterator(lista.begin() + long(desde)),
-                            std::make_move_iterator(lista.end()));
+        std::move(lista.begin() + long(desde), lista.end(), std::back_inserter(quedan));
+        pendientes().insert(pendientes().begin(), std::make_move_iterator(quedan.begin()),
+                            std::make_move_iterator(quedan.end()));
     };
     for (size_t i = 0; i < lista.size(); ++i) {
+        g_restantes = lista.size() - i - 1;
         Pendiente& p = lista[i];
         if (p.conContexto && !p.contexto) continue;
-        if (Compuerta::Cerrada()) {
-            guarda(i);
-            return;
+        if (Compuerta::Cerrada() && !(p.conContexto && detail::Admitida(p.contexto.data()))) {
+            quedan.push_back(std::move(p));
+            continue;
         }
         try {
             p.f();
         } catch (...) {
+            g_restantes = 0;
+            g_pasada = nullptr;
             guarda(i + 1);
             programa();
             throw;
         }
     }
+    g_restantes = 0;
+    g_pasada = nullptr;
+    guarda(lista.size());
+}
+
+// Deferred work still to run, the quits put off left aside.
+bool quedaTrabajo(bool* salidaPedida) {
+    bool trabajo = false;
+    const auto mira = [&](const Pendiente& p) {
+        if (p.salida) *salidaPedida = true;
+        else if (!p.conContexto || p.contexto) trabajo = true;
+    };
+    for (const Pendiente& p : pendientes()) mira(p);
+    if (g_pasada)
+        for (size_t i = g_pasada->size() - g_restantes; i < g_pasada->size(); ++i) mira((*g_pasada)[i]);
+    return trabajo;
+}
+
+// The program quits: work deferred behind the quit (a question, a failure's box) is asked before
+// the event loop ends, never answered by itself by a box whose loop the quit already ended. A
+// quit asked while deferred work waits is put off behind it; what is still waiting when the loop
+// ends all the same is dropped, and the error log says so.
+class AlSalir : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Quit || o != QCoreApplication::instance()) return false;
+        bool salidaPedida = false;
+        // Bounded: work that defers itself again and again does not keep the program open.
+        if (!quedaTrabajo(&salidaPedida) || g_aplazamientos >= 100) {
+            g_aplazamientos = 0;
+            return false;
+        }
+        ++g_aplazamientos;
+        if (!salidaPedida) {
+            pendientes().push_back(Pendiente{[] { QCoreApplication::quit(); }, {}, false, true});
+            programa();
+        }
+        return true;
+    }
+};
+
+QPointer<AlSalir> g_alSalir;
+
+void descartaAlSalir() {
+    size_t n = 0;
+    for (const Pendiente& p : pendientes())
+        if (!p.salida && (!p.conContexto || p.contexto)) ++n;
+    pendientes().clear();
+    g_aplazamientos = 0;
+    if (n == 0) return;
+    const QDateTime ahora = Clock::workstationNow();
+    const QString linea = ahora.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
+                          QStringLiteral(" Rutina: Salir - Mensaje Al salir del programa se descartaron ") +
+                          QString::number(n) + QStringLiteral(" tareas pendientes sin ejecutarse Respondió : \r\n");
+    writePrivateFile(findFileNoCase(dataDir(), QStringLiteral("QZERR.LOG")), linea.toUtf8(), true);
+}
+
+void vigilaLaSalida() {
+    auto* app = QCoreApplication::instance();
+    if (!app || g_alSalir) return;
+    g_alSalir = new AlSalir(app);
+    app->installEventFilter(g_alSalir);
+    QObject::connect(app, &QCoreApplication::aboutToQuit, g_alSalir, [] { descartaAlSalir(); });
 }
 
 // The deferred work runs on a later turn of the event loop. The turn's call is the program's
-// only posted call, made to the gate's own object (the gate holds the program's other queued
-// work): it runs nothing while the gate is closed.
+// only posted call, made to the gate's own object: one at a time, whatever is asked meanwhile.
 void programa() {
-    if (pendientes().empty() || !QCoreApplication::instance()) return;
-    QTimer::singleShot(0, detail::ObjetoDeLaCompuerta(), [] { corre(); });
+    if (g_turnoPedido || pendientes().empty() || !QCoreApplication::instance()) return;
+    vigilaLaSalida();
+    g_turnoPedido = true;
+    detail::PideTurno(detail::ObjetoDeLaCompuerta(), [] { corre(); });
 }
 
 } // namespace
@@ -95,7 +182,7 @@ bool Operacion::EnCurso() { return g_enCurso; }
 
 void Operacion::AlTerminar(std::function<void()> f, QObject* contexto) {
     pendientes().push_back(Pendiente{std::move(f), QPointer<QObject>(contexto), contexto != nullptr});
-    if (!Compuerta::Cerrada()) programa();
+    if (!Compuerta::Cerrada() || (contexto && detail::Admitida(contexto))) programa();
 }
 
 } // namespace base

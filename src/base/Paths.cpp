@@ -94,7 +94,12 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes, bool append)
         if (fd < 0) return false;
         // A file left readable by others (an older copy, a restored backup) is closed before the
         // secret goes in.
-        bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes);
+        // An append is whole or nothing: one cut short (a full disk) is taken back, so the next
+        // one does not run on from half a record.
+        struct stat antes {};
+        const bool medido = ::fstat(fd, &antes) == 0;
+        bool ok = medido && ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes);
+        if (!ok && medido) (void)::ftruncate(fd, antes.st_size);
         if (::close(fd) != 0) ok = false;
         return ok;
     }

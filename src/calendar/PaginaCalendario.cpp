@@ -30,7 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTimer>
+#include "base/Reloj.h"
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -151,10 +151,10 @@ PaginaCalendario::PaginaCalendario(QWidget* parent) : QWidget(parent) {
     connect(CalendarControl, &CalendarControl::populated, this, [this] { m_vistaHasta = base::Avisos::Publicados(); });
     connect(wndDatePicker, &DatePicker::formatsRefreshed, this, [this] { m_selectorHasta = base::Avisos::Publicados(); });
 
-    timerRMDForm = new QTimer(this);
+    timerRMDForm = new base::Reloj(this);
     timerRMDForm->setObjectName(QStringLiteral("timerRMDForm"));
     timerRMDForm->setInterval(1000);
-    connect(timerRMDForm, &QTimer::timeout, this, [this] { timerRMDForm_Timer(); });
+    connect(timerRMDForm, &base::Reloj::timeout, this, [this] { timerRMDForm_Timer(); });
 
     // --- menus ---
     mnuFile = Menu->addMenu(QStringLiteral("&Archivo"));

@@ -25,7 +25,9 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-class QTimer;
+namespace base {
+class Reloj;
+}
 
 namespace calendarcontrol {
 class DatePicker;
@@ -63,7 +65,7 @@ public:
     QLabel* lblDate;
     calendarcontrol::DatePicker* wndDatePicker;
     calendarcontrol::CalendarControl* CalendarControl;
-    QTimer* timerRMDForm;
+    base::Reloj* timerRMDForm;
     frmReminders* Recordatorios() const { return m_recordatorios.data(); }
 
     // --- hooks (tests replace them) ---

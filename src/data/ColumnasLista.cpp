@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
-#include <QTimer>
 #include <QTreeView>
 #include <QWidget>
 #include <algorithm>

@@ -34,7 +34,7 @@ FrmSuperMenu::FrmSuperMenu(QWidget* parent)
     setMouseTracking(true);
     setAutoFillBackground(false);
     Timer1.setInterval(100);
-    connect(&Timer1, &QTimer::timeout, this, [this] {
+    connect(&Timer1, &base::Reloj::timeout, this, [this] {
         const QPoint global = QCursor::pos();
         Vigila(QApplication::widgetAt(global) == this, mapFromGlobal(global));
     });

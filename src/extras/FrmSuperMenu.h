@@ -7,7 +7,7 @@
 #include <QColor>
 #include <QRect>
 #include <QStringList>
-#include <QTimer>
+#include "base/Reloj.h"
 #include <QWidget>
 #include <vector>
 
@@ -74,7 +74,7 @@ private:
     std::vector<QRect> m_entradas; // left, top, right (outside), bottom (outside) as QRect(l, t, w, h)
     QStringList m_textos;
     std::vector<int> m_puntos;
-    QTimer Timer1;
+    base::Reloj Timer1;
     bool m_espera = false; // the owner's wait runs
 };
 

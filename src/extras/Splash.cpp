@@ -68,7 +68,7 @@ frmToolTip::frmToolTip(QWidget* parent) : QWidget(parent, Qt::ToolTip | Qt::Fram
     Timer1.setSingleShot(true);
     Timer1.setInterval(5000);
     // a window that was never shown unloads all the same
-    connect(&Timer1, &QTimer::timeout, this, [this] {
+    connect(&Timer1, &base::Reloj::timeout, this, [this] {
         close();
         deleteLater();
     });
@@ -113,7 +113,7 @@ FrmSplashDatos::FrmSplashDatos(QWidget* parent) : QDialog(parent, Qt::Tool) {
         CuadroDato << 0;
     }
     Timer1.setSingleShot(true);
-    connect(&Timer1, &QTimer::timeout, this, [this] {
+    connect(&Timer1, &base::Reloj::timeout, this, [this] {
         Timer1.stop();
         ui::MostrarNotificacion(this, 1, 200, 5, 3000, 2910);
     });
@@ -163,7 +163,7 @@ FrmSplashBCK::FrmSplashBCK(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Fra
     ImgReloj->setGeometry(200, 24, 64, 64);
     ImgReloj->setPixmap(QPixmap::fromImage(Iml1[0]));
     Timer1.setInterval(1000);
-    connect(&Timer1, &QTimer::timeout, this, &FrmSplashBCK::Timer1_Timer);
+    connect(&Timer1, &base::Reloj::timeout, this, &FrmSplashBCK::Timer1_Timer);
 }
 
 void FrmSplashBCK::ActualizarDatos(const QString& Titulo, const QString& Estado, const QString& Mensaje) {

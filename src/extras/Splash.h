@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
-#include <QTimer>
+#include "base/Reloj.h"
 #include <QVector>
 
 namespace extras {
@@ -16,7 +16,7 @@ public:
     explicit frmToolTip(QWidget* parent = nullptr);
     ~frmToolTip() override;
     QLabel* lblTip = nullptr;
-    QTimer Timer1;
+    base::Reloj Timer1;
 };
 // The program-wide tooltip window, created on first use; null again once it has closed.
 frmToolTip* gToolTip(bool crear = true);
@@ -33,7 +33,7 @@ public:
     QVector<QLabel*> LblDato;
     QVector<QLabel*> ImgDato;
     QVector<QImage> ImageList1;
-    QTimer Timer1;
+    base::Reloj Timer1;
     // The picture each row shows (0: none yet).
     QVector<int> CuadroDato;
 };
@@ -51,7 +51,7 @@ public:
     QLabel* LblMensaje = nullptr;
     QLabel* ImgReloj = nullptr;
     QVector<QImage> Iml1;
-    QTimer Timer1;
+    base::Reloj Timer1;
     int PasoReloj = 0;
     int CuadroReloj = 0; // the frame shown (1..4; 0 the design picture)
 };

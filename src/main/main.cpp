@@ -17,7 +17,7 @@
 #include <QLayout>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
+#include "base/Reloj.h"
 #include <QTabWidget>
 #include <QTextStream>
 #include <algorithm>
@@ -59,10 +59,10 @@ int main(int argc, char** argv) {
         bool hayPagina = false;
         const int pagina = qEnvironmentVariableIntValue("AGENDA_CAPTURA_PAGINA", &hayPagina);
         if (hayPagina)
-            QTimer::singleShot(std::max(0, espera - 1000), &w, [&w, pagina] {
+            base::Reloj::UnaVez(std::max(0, espera - 1000), &w, [&w, pagina] {
                 if (w.Pestanas() && pagina >= 0 && pagina < w.Pestanas()->count()) w.Pestanas()->setCurrentIndex(pagina);
             });
-        QTimer::singleShot(espera, &w, [&w, captura] {
+        base::Reloj::UnaVez(espera, &w, [&w, captura] {
             if (QScreen* s = QGuiApplication::primaryScreen()) s->grabWindow(0).save(captura, "PNG");
             if (w.isVisible()) w.close();
             else std::_Exit(0);

@@ -423,10 +423,10 @@ void FrmNovedades::construye() {
     cuerpo->setColumnStretch(0, 3);
     cuerpo->setColumnStretch(1, 2);
 
-    Timer1 = new QTimer(this);
+    Timer1 = new base::Reloj(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(Timer1, &base::Reloj::timeout, this, [this] { Timer1_Timer(); });
     connect(MSFlexGrid1, &QTableWidget::cellClicked, this, [this](int fila, int) { MSFlexGrid1_Click(fila); });
     connect(CmdCalcularVisita, &QPushButton::clicked, this, [this] { CmdCalcularVisita_Click(); });
     resize(10560 * 96 / 1440, 6015 * 96 / 1440);

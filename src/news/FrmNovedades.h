@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
+#include "base/Reloj.h"
 #include <QToolBar>
 #include <QVariant>
 #include <array>
@@ -50,7 +50,7 @@ public:
     QLabel *lblInicio = nullptr, *lblFin = nullptr, *lblTimer = nullptr;
     QPushButton* CmdCalcularVisita = nullptr;
     QGroupBox* FrmMantenimiento = nullptr;
-    QTimer* Timer1 = nullptr;
+    base::Reloj* Timer1 = nullptr;
 
     QWidget* Campo(const QString& dataField) const;
     QString Texto(const QString& dataField) const;

@@ -52,7 +52,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTextDocument>
-#include <QTimer>
+#include "base/Reloj.h"
 #include <utility>
 #include <QToolBar>
 #include <QToolButton>
@@ -207,11 +207,11 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     lay->removeWidget(g);
     lay->addWidget(Acople, 1);
 
-    m_grabaLado = new QTimer(this);
+    m_grabaLado = new base::Reloj(this);
     m_grabaLado->setObjectName(QStringLiteral("grabaLado"));
     m_grabaLado->setSingleShot(true);
     m_grabaLado->setInterval(400);
-    connect(m_grabaLado, &QTimer::timeout, this, [this] { GrabaLadoPanel(m_f.LadoAcople); });
+    connect(m_grabaLado, &base::Reloj::timeout, this, [this] { GrabaLadoPanel(m_f.LadoAcople); });
 
     const QPointer<FrmCargaTareas> vivo(this);
     c.Acoplar = [vivo] {
@@ -560,10 +560,10 @@ void FrmCargaTareas::construye() {
     frmDatosAdic->setVisible(false);
     v->addWidget(frmDatosAdic);
 
-    Timer1 = new QTimer(this);
+    Timer1 = new base::Reloj(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] {
+    connect(Timer1, &base::Reloj::timeout, this, [this] {
         m_modelo.lblTareaIn = !m_modelo.lblTareaIn;
         lblTareaIn->setVisible(m_modelo.lblTareaIn);
     });

@@ -24,7 +24,9 @@ class QRadioButton;
 class QScrollArea;
 class QSpinBox;
 class QSplitter;
-class QTimer;
+namespace base {
+class Reloj;
+}
 class QToolBar;
 class QToolButton;
 
@@ -75,7 +77,7 @@ public:
     QPushButton* CmdPantComp = nullptr;
     QPushButton* CmdCliente = nullptr;
     QSpinBox* QzArribaAbajo1 = nullptr;
-    QTimer* Timer1 = nullptr;
+    base::Reloj* Timer1 = nullptr;
     QSplitter* Acople = nullptr; // the task list's zone and the panel
     QWidget* ZonaLista = nullptr;
     QScrollArea* PanelDesplazable = nullptr; // the frame's rows, scrolled when docked beside the list
@@ -125,7 +127,7 @@ private:
     PanelTareas m_modelo;
     QHash<QString, QLineEdit*> m_campos; // by data field in capitals
     QHash<QString, QAction*> m_botones; // by key in capitals
-    QTimer* m_grabaLado = nullptr;
+    base::Reloj* m_grabaLado = nullptr;
     QString m_ladoAplicado;
     // Shares the splitter between the list and the panel for its current size: below each other
     // the list takes half the height, beside each other the panel takes 60 % of the width.

@@ -92,10 +92,10 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget* parent) : QWidget(parent, Qt::Tool | Q
     m_CmdDisplayCancelar->setFocusPolicy(Qt::NoFocus);
     connect(m_CmdDisplayCancelar, &QPushButton::clicked, this, &Lbf_CtrlDisplay::CmdDisplayCancelar_Click);
 
-    m_Timer1 = new QTimer(this);
+    m_Timer1 = new base::Reloj(this);
     m_Timer1->setObjectName(QStringLiteral("Timer1"));
     m_Timer1->setInterval(100);
-    connect(m_Timer1, &QTimer::timeout, this, &Lbf_CtrlDisplay::Timer1_Timer);
+    connect(m_Timer1, &base::Reloj::timeout, this, &Lbf_CtrlDisplay::Timer1_Timer);
     m_Timer1->start();
 
     ImageList1 = FramesCartel(qApp ? qApp->devicePixelRatio() : 1.0);

@@ -21,7 +21,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
+#include "base/Reloj.h"
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
@@ -42,7 +42,7 @@ public:
     QLabel* LblCtrol(int i) const { return m_LblCtrol[size_t(i)]; }
     QLabel* Image1() const { return m_Image1; }
     QPushButton* CmdDisplayCancelar() const { return m_CmdDisplayCancelar; }
-    QTimer* Timer1() const { return m_Timer1; }
+    base::Reloj* Timer1() const { return m_Timer1; }
 
     // Sizes the window to its lines: as it was made while they fit, wider (up to the screen's width)
     // for a longer line, and taller where a line must still be wrapped, so that every line shows
@@ -63,7 +63,7 @@ private:
     std::array<QLabel*, 3> m_LblCtrol{};
     QLabel* m_Image1 = nullptr;
     QPushButton* m_CmdDisplayCancelar = nullptr;
-    QTimer* m_Timer1 = nullptr;
+    base::Reloj* m_Timer1 = nullptr;
     void Form_Load();
 };
 

@@ -40,7 +40,7 @@ FrmMsgBox::FrmMsgBox(QWidget* parent) : QDialog(parent) {
     connect(m_CmdAceptar, &QPushButton::clicked, this, &FrmMsgBox::CmdAceptar_Click);
 
     m_espera.setSingleShot(true);
-    connect(&m_espera, &QTimer::timeout, this, [this] { hide(); });
+    connect(&m_espera, &base::Reloj::timeout, this, [this] { hide(); });
 }
 
 void FrmMsgBox::Form_Load() {

@@ -11,7 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
+#include "base/Reloj.h"
 
 namespace ui {
 
@@ -49,7 +49,7 @@ private:
     QPushButton* m_CmdAceptar = nullptr;
     void Form_Load();
     void Form_Activate();
-    QTimer m_espera;
+    base::Reloj m_espera{this}; // the box's own: it runs while the box is shown inside an operation
     bool m_cargado = false;
 };
 

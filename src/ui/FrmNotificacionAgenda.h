@@ -12,7 +12,7 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
+#include "base/Reloj.h"
 #include <QWidget>
 
 namespace ui {
@@ -32,7 +32,7 @@ public:
     QString nCliente; // its account
 
     // The main window's close timer; "cerrar" stops it.
-    QPointer<QTimer> TimerCerrarNoti;
+    QPointer<base::Reloj> TimerCerrarNoti;
 
     // Filled in by the main window, which still reaches them as members.
     QLabel* LblTitulo = nullptr;

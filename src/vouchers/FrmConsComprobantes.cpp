@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <numeric>

@@ -8,6 +8,7 @@
 #include "app/BaseOcupada.h"
 #include "base/Cede.h"
 #include "base/Operacion.h"
+#include "base/Reloj.h"
 #include "support/Vigilante.h"
 #include "ui/Dll_Display.h"
 
@@ -68,14 +69,14 @@ struct Ventana : QWidget {
         v->addWidget(texto);
         v->addWidget(boton);
         QObject::connect(boton, &QPushButton::clicked, [this] { ++clics; });
-        reloj = new QTimer(this);
+        reloj = new base::Reloj(this);
         reloj->setSingleShot(true);
-        QObject::connect(reloj, &QTimer::timeout, [this] { ++disparos; });
+        QObject::connect(reloj, &base::Reloj::timeout, [this] { ++disparos; });
         setGeometry(100, 100, 300, 120);
     }
     QLineEdit* texto;
     QPushButton* boton;
-    QTimer* reloj;
+    base::Reloj* reloj;
     int clics = 0, disparos = 0, diferidas = 0;
 };
 

@@ -3,8 +3,10 @@
 // and only if the program still has it running then.
 #include "base/Cede.h"
 #include "base/Operacion.h"
+#include "base/Reloj.h"
 
 #include <QAbstractEventDispatcher>
+#include <QLabel>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -31,7 +34,7 @@ void bombea(int ms, const std::function<bool()>& listo = [] { return false; }) {
 
 TEST(Cede, ATimerDueDuringThePassFiresOnlyAfterIt) {
     int disparos = 0;
-    QTimer reloj;
+    base::Reloj reloj;
     reloj.setSingleShot(true);
     QObject::connect(&reloj, &QTimer::timeout, [&] { ++disparos; });
     reloj.start(100);
@@ -43,7 +46,7 @@ TEST(Cede, ATimerDueDuringThePassFiresOnlyAfterIt) {
     EXPECT_EQ(disparos, 1);
 }
 
-// A timer a program object started for itself.
+// A timer an object started for itself: not the program's way (it is Qt's, and runs).
 struct RelojPropio : QObject {
     int id = 0;
     std::function<void()> alVencer;
@@ -55,7 +58,7 @@ struct RelojPropio : QObject {
 // Every kind of program timer, with the kinds and intervals the program's timers have, come due
 // inside an operation that waits longer than its interval, then left running, stopped, restarted
 // or deleted by the program before the operation ends.
-enum class Clase { Repetido, DeUnDisparo, LlamadaDiferida, DelObjeto };
+enum class Clase { Repetido, DeUnDisparo, LlamadaDiferida };
 enum class Luego { Nada, Parado, Reiniciado, Borrado };
 
 struct Reloj {
@@ -69,9 +72,9 @@ struct Reloj {
 
 struct RelojQTimer : Reloj {
     explicit RelojQTimer(bool unDisparo) {
-        t = new QTimer;
+        t = new base::Reloj;
         t->setSingleShot(unDisparo);
-        QObject::connect(t, &QTimer::timeout, [this] { alVencer(); });
+        QObject::connect(t, &base::Reloj::timeout, [this] { alVencer(); });
     }
     ~RelojQTimer() override { delete t.data(); }
     void inicia(int ms, Qt::TimerType tipo) override {
@@ -81,32 +84,19 @@ struct RelojQTimer : Reloj {
     void para() override { t->stop(); }
     void reinicia(int, Qt::TimerType) override { t->start(); }
     void borra() override { delete t.data(); }
-    QPointer<QTimer> t;
+    QPointer<base::Reloj> t;
 };
 
 struct RelojLlamada : Reloj {
     RelojLlamada() : contexto(new QObject) {}
     ~RelojLlamada() override { delete contexto.data(); }
     void inicia(int ms, Qt::TimerType tipo) override {
-        QTimer::singleShot(ms, tipo, contexto.data(), [this] { alVencer(); });
+        base::Reloj::UnaVez(ms, tipo, contexto.data(), [this] { alVencer(); });
     }
     void para() override {}
     void reinicia(int, Qt::TimerType) override {}
     void borra() override { delete contexto.data(); }
     QPointer<QObject> contexto;
-};
-
-struct RelojDelObjeto : Reloj {
-    RelojDelObjeto() : o(new RelojPropio) { o->alVencer = [this] { alVencer(); }; }
-    ~RelojDelObjeto() override { delete o.data(); }
-    void inicia(int ms, Qt::TimerType tipo) override { o->id = o->startTimer(ms, tipo); }
-    void para() override { o->killTimer(o->id); }
-    void reinicia(int ms, Qt::TimerType tipo) override {
-        para();
-        inicia(ms, tipo);
-    }
-    void borra() override { delete o.data(); }
-    QPointer<RelojPropio> o;
 };
 
 const char* nombre(Qt::TimerType t) {
@@ -126,12 +116,12 @@ struct Caso {
     qint64 reiniciado = -1;
 
     std::string texto() const {
-        static const char* clases[] = {"QTimer", "single-shot QTimer", "delayed single-shot call", "object's own timer"};
+        static const char* clases[] = {"timer", "single-shot timer", "delayed single-shot call"};
         static const char* luegos[] = {"left running", "stopped", "restarted", "deleted"};
         return std::string(clases[int(clase)]) + ", " + nombre(tipo) + " " + std::to_string(ms) + " ms, " +
                luegos[int(luego)];
     }
-    bool repite() const { return clase == Clase::Repetido || clase == Clase::DelObjeto; }
+    bool repite() const { return clase == Clase::Repetido; }
     // The interval it keeps: a very coarse timer keeps whole seconds (half a second up).
     qint64 intervalo() const { return tipo == Qt::VeryCoarseTimer ? (ms + 500) / 1000 * 1000 : ms; }
     // How early and how late it may fire: its kind's accuracy, and a loaded machine's delay.
@@ -152,7 +142,7 @@ struct Caso {
 // deleted meanwhile follows what the program did. The cases run side by side in one operation.
 TEST(Cede, AHeldTimerFiresOnceAfterTheOperationAndThenKeepsItsIntervalAndKind) {
     std::vector<Caso> casos;
-    for (const Clase clase : {Clase::Repetido, Clase::DeUnDisparo, Clase::LlamadaDiferida, Clase::DelObjeto})
+    for (const Clase clase : {Clase::Repetido, Clase::DeUnDisparo, Clase::LlamadaDiferida})
         for (const Qt::TimerType tipo : {Qt::PreciseTimer, Qt::CoarseTimer, Qt::VeryCoarseTimer})
             for (const int ms : {5, 100, 1000, 2500}) {
                 if (tipo == Qt::VeryCoarseTimer && ms < 1000) continue; // kept in whole seconds
@@ -169,7 +159,6 @@ TEST(Cede, AHeldTimerFiresOnceAfterTheOperationAndThenKeepsItsIntervalAndKind) {
         case Clase::Repetido: c.reloj = std::make_unique<RelojQTimer>(false); break;
         case Clase::DeUnDisparo: c.reloj = std::make_unique<RelojQTimer>(true); break;
         case Clase::LlamadaDiferida: c.reloj = std::make_unique<RelojLlamada>(); break;
-        case Clase::DelObjeto: c.reloj = std::make_unique<RelojDelObjeto>(); break;
         }
         c.reloj->alVencer = [&c, &cronometro] { c.disparos.push_back(cronometro.elapsed()); };
     }
@@ -256,52 +245,36 @@ qint64 holgura(Qt::TimerType tipo, int ms) { return (tipo == Qt::VeryCoarseTimer
 // side) to 60 s (the start-up's wait), in every kind, held when it comes due inside an operation
 // (as the event dispatcher delivers it): after the operation it fires once and is back on the event
 // dispatcher as Qt ran it before, next due one interval later. A delayed single-shot call (the
-// screen capture's wait is one, and any other the program may start) is told from Qt's own timers
-// by the name of Qt's class for it: held too, at every one of those intervals, it runs once after
-// the operation and leaves nothing on the event dispatcher to run again.
+// screen capture's wait is one) is held too, at every one of those intervals: it runs once after
+// the operation and leaves nothing to run again.
 TEST(Cede, EveryIntervalOfTheProgramComesBackAsQtRanIt) {
     for (const Qt::TimerType tipo : {Qt::PreciseTimer, Qt::CoarseTimer, Qt::VeryCoarseTimer})
         for (const int ms : {100, 400, 1000, 5000, 15000, 20000, 30000, 60000}) {
             if (tipo == Qt::VeryCoarseTimer && ms < 1000) continue; // kept in whole seconds
             SCOPED_TRACE(std::string(nombre(tipo)) + " " + std::to_string(ms) + " ms");
-            QTimer temporizador;
+            base::Reloj temporizador;
             temporizador.setTimerType(tipo);
-            int deTemporizador = 0, delObjeto = 0;
-            QObject::connect(&temporizador, &QTimer::timeout, [&] { ++deTemporizador; });
-            RelojPropio objeto;
-            objeto.alVencer = [&] { ++delObjeto; };
+            int deTemporizador = 0;
+            QObject::connect(&temporizador, &base::Reloj::timeout, [&] { ++deTemporizador; });
             temporizador.start(ms);
-            objeto.id = objeto.startTimer(ms, tipo);
-            // The delayed call's own object, found as it appears on the event dispatcher.
+            // The delayed call's own timer, the context's child.
             int deLlamada = 0;
             QObject contexto;
-            QAbstractEventDispatcher* despachador = QAbstractEventDispatcher::instance();
-            const QObjectList previos = despachador->children();
-            QTimer::singleShot(ms, tipo, &contexto, [&] { ++deLlamada; });
-            QPointer<QObject> llamada;
-            for (QObject* c : despachador->children())
-                if (!previos.contains(c)) llamada = c;
-            ASSERT_TRUE(llamada) << "the delayed call's object is not where Qt kept it";
-            const QList<QAbstractEventDispatcher::TimerInfo> deLaLlamada = despachador->registeredTimers(llamada);
-            ASSERT_EQ(deLaLlamada.size(), 1);
-            const int idLlamada = deLaLlamada.front().timerId;
-            const QByteArray claseLlamada = llamada->metaObject()->className();
+            base::Reloj::UnaVez(ms, tipo, &contexto, [&] { ++deLlamada; });
+            const QPointer<base::Reloj> llamada = contexto.findChild<base::Reloj*>();
+            ASSERT_TRUE(llamada) << "the delayed call has no timer of the program's";
             const auto antesTemporizador = comoCorre(&temporizador, temporizador.timerId());
-            const auto antesObjeto = comoCorre(&objeto, objeto.id);
             {
                 base::Operacion operacion;
                 ASSERT_TRUE(operacion);
-                QTimerEvent t1(temporizador.timerId()), t2(objeto.id), t3(idLlamada);
+                QTimerEvent t1(temporizador.timerId()), t3(llamada->timerId());
                 QCoreApplication::sendEvent(&temporizador, &t1);
-                QCoreApplication::sendEvent(&objeto, &t2);
                 QCoreApplication::sendEvent(llamada, &t3);
-                EXPECT_EQ(deTemporizador + delObjeto, 0) << "it ran inside the operation";
-                EXPECT_EQ(deLlamada, 0) << "the delayed call ran inside the operation (" << claseLlamada.constData()
-                                        << ": not the class the gate knows it by)";
+                EXPECT_EQ(deTemporizador, 0) << "it ran inside the operation";
+                EXPECT_EQ(deLlamada, 0) << "the delayed call ran inside the operation";
             }
-            bombea(1000, [&] { return deTemporizador > 0 && delObjeto > 0 && deLlamada > 0; });
+            bombea(1000, [&] { return deTemporizador > 0 && deLlamada > 0; });
             EXPECT_EQ(deTemporizador, 1);
-            EXPECT_EQ(delObjeto, 1);
             EXPECT_EQ(deLlamada, 1);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_FALSE(llamada) << "the delayed call is still there to run again";
@@ -309,48 +282,39 @@ TEST(Cede, EveryIntervalOfTheProgramComesBackAsQtRanIt) {
             EXPECT_EQ(temporizador.interval(), ms);
             EXPECT_EQ(temporizador.timerType(), tipo);
             EXPECT_EQ(comoCorre(&temporizador, temporizador.timerId()), antesTemporizador);
-            EXPECT_EQ(comoCorre(&objeto, objeto.id), antesObjeto);
             EXPECT_NEAR(temporizador.remainingTime(), ms, holgura(tipo, ms));
-            EXPECT_NEAR(QAbstractEventDispatcher::instance()->remainingTime(objeto.id), ms, holgura(tipo, ms));
-            objeto.killTimer(objeto.id);
         }
 }
 
 // The notification poll's own interval, really come due: a 20 s timer of the default kind (which
 // Qt runs as a very coarse one) that comes due while an operation runs fires once after it and is
-// next due 20 s later; so does an object's own timer of 20 s.
+// next due 20 s later.
 TEST(Cede, TheTwentySecondPollComingDueInsideAnOperationRunsAgainAfterIt) {
-    QTimer sondeo;
+    base::Reloj sondeo;
     sondeo.setInterval(20000);
-    int deSondeo = 0, delObjeto = 0;
-    QObject::connect(&sondeo, &QTimer::timeout, [&] { ++deSondeo; });
-    RelojPropio objeto;
-    objeto.alVencer = [&] { ++delObjeto; };
+    int deSondeo = 0;
+    QObject::connect(&sondeo, &base::Reloj::timeout, [&] { ++deSondeo; });
     QElapsedTimer cronometro;
     cronometro.start();
     sondeo.start();
-    objeto.id = objeto.startTimer(20000);
     bombea(18500);
-    ASSERT_EQ(deSondeo + delObjeto, 0);
+    ASSERT_EQ(deSondeo, 0);
     {
         base::Operacion operacion;
         ASSERT_TRUE(operacion);
         // Whole seconds: due at 20 s, at most a second either side.
         base::Compuerta::Atiende(int(std::max<qint64>(0, 21800 - cronometro.elapsed())), false);
-        EXPECT_EQ(deSondeo + delObjeto, 0) << "it ran inside the operation";
+        EXPECT_EQ(deSondeo, 0) << "it ran inside the operation";
     }
-    bombea(1000, [&] { return deSondeo > 0 && delObjeto > 0; });
+    bombea(1000, [&] { return deSondeo > 0; });
     EXPECT_EQ(deSondeo, 1) << "the poll did not run again after the operation";
-    EXPECT_EQ(delObjeto, 1);
     EXPECT_TRUE(sondeo.isActive());
     EXPECT_NEAR(sondeo.remainingTime(), 20000, holgura(Qt::VeryCoarseTimer, 20000));
-    EXPECT_NEAR(QAbstractEventDispatcher::instance()->remainingTime(objeto.id), 20000,
-                holgura(Qt::VeryCoarseTimer, 20000));
-    objeto.killTimer(objeto.id);
 }
 
 // Qt's own timers (an animation, a blinking cursor, a layout) go on inside an operation: they
-// paint, and a wait's own steps may need them.
+// paint, and a wait's own steps may need them. So does every timer and delayed call that is not a
+// Reloj (code linked into the program but not of it, such as a benchmark answering a dialog).
 TEST(Cede, QtsOwnTimersRunInsideAnOperation) {
     QVariantAnimation animacion;
     animacion.setStartValue(0);
@@ -358,34 +322,110 @@ TEST(Cede, QtsOwnTimersRunInsideAnOperation) {
     animacion.setDuration(10000);
     int pasos = 0;
     QObject::connect(&animacion, &QVariantAnimation::valueChanged, [&] { ++pasos; });
+    int crudo = 0, llamada = 0, delObjeto = 0;
+    QTimer ajeno;
+    QObject::connect(&ajeno, &QTimer::timeout, [&] { ++crudo; });
+    RelojPropio objeto;
+    objeto.alVencer = [&] { ++delObjeto; };
     base::Operacion operacion;
     animacion.start();
+    ajeno.start(10);
+    objeto.id = objeto.startTimer(10);
+    QTimer::singleShot(0, [&] { ++llamada; });
     const int alEmpezar = pasos;
-    for (int i = 0; i < 50 && pasos == alEmpezar; ++i) base::Compuerta::Atiende(20, false);
+    for (int i = 0; i < 50 && (pasos == alEmpezar || !crudo || !llamada || !delObjeto); ++i)
+        base::Compuerta::Atiende(20, false);
     EXPECT_GT(pasos, alEmpezar);
+    EXPECT_GT(crudo, 0) << "a timer not of the program's was held";
+    EXPECT_GT(delObjeto, 0) << "an object's own timer was held";
+    EXPECT_EQ(llamada, 1) << "a zero-time call not of the program's was held";
+    objeto.killTimer(objeto.id);
 }
 
-// What the gate cannot judge by the code it runs, the program's sources do not do: a timer a
-// window or a model starts on itself (startTimer, timerEvent, QBasicTimer) shares its object with
-// the timers Qt keeps there, and Qt says nothing of which one a timer event is; a queued call by
-// name to a slot Qt declares runs Qt's code, and nothing tells who queued it. The program's timers
-// are QTimer objects and delayed calls, its deferred work goes through Operacion::AlTerminar.
+// The program's work for the next turn runs in the order it was asked, however it was asked (a
+// zero-time call with or without a context, a deferral), outside an action and after one.
+TEST(Cede, ElTrabajoDiferidoCorreEnElOrdenPedido) {
+    for (const bool enAccion : {false, true}) {
+        SCOPED_TRACE(enAccion ? "after an action" : "outside an action");
+        QString orden;
+        QObject contexto;
+        {
+            std::optional<base::Operacion> operacion;
+            if (enAccion) operacion.emplace();
+            base::Reloj::UnaVez(0, &contexto, [&] { orden += QLatin1Char('A'); });
+            base::Operacion::AlTerminar([&] { orden += QLatin1Char('B'); });
+            base::Reloj::UnaVez(0, nullptr, [&] { orden += QLatin1Char('C'); });
+            base::Operacion::AlTerminar([&] { orden += QLatin1Char('D'); }, &contexto);
+            base::Operacion::AlTerminar([&] { orden += QLatin1Char('E'); });
+            if (enAccion) base::Compuerta::Atiende(50, false);
+            if (enAccion) EXPECT_TRUE(orden.isEmpty()) << "it ran inside the action";
+        }
+        bombea(2000, [&] { return orden.size() == 5; });
+        EXPECT_EQ(orden, QStringLiteral("ABCDE"));
+    }
+}
+
+// A Reloj is the program's by its type, wherever it was made: one made on another thread and moved
+// to the window thread, connected by name to a slot of Qt's, waits for the action's end.
+TEST(Cede, UnRelojHechoEnOtroHiloEsDelPrograma) {
+    QLabel campo(QStringLiteral("Pedido de presupuesto"));
+    base::Reloj* reloj = nullptr;
+    QThread* ventanas = QThread::currentThread();
+    std::unique_ptr<QThread> otro(QThread::create([&] {
+        reloj = new base::Reloj;
+        reloj->moveToThread(ventanas);
+    }));
+    otro->start();
+    ASSERT_TRUE(otro->wait(5000));
+    ASSERT_NE(reloj, nullptr);
+    const std::unique_ptr<base::Reloj> dueno(reloj);
+    reloj->setSingleShot(true);
+    QObject::connect(reloj, SIGNAL(timeout()), &campo, SLOT(clear()));
+    bool dentro = false;
+    {
+        base::Operacion operacion;
+        ASSERT_TRUE(operacion);
+        reloj->start(20);
+        base::Compuerta::Atiende(200, false);
+        dentro = campo.text().isEmpty();
+    }
+    EXPECT_FALSE(dentro) << "the timer ran inside the action";
+    bombea(2000, [&] { return campo.text().isEmpty(); });
+    EXPECT_TRUE(campo.text().isEmpty()) << "the timer never ran";
+}
+
+// The gate knows the program's timers and deferred work because the program says so: every timer
+// of the program is a base::Reloj, every delayed call goes through Reloj::UnaVez, every deferral
+// through Operacion::AlTerminar. A raw Qt timer, delayed call, queued call or queued connection
+// elsewhere in src/ would run the program's code where the gate takes it for Qt's; and the gate
+// asks Qt only through its public interface, never its private memory.
 TEST(Cede, ElProgramaNoUsaRelojesQueLaCompuertaNoPuedeJuzgar) {
     struct Prohibido {
         QRegularExpression patron;
         const char* porque;
+        QStringList salvo; // the type's own files
     };
+    const QStringList delTipo{QStringLiteral("src/base/Reloj.h"), QStringLiteral("src/base/Reloj.cpp")};
     const Prohibido prohibidos[] = {
         {QRegularExpression(QStringLiteral(R"(\bstartTimer\s*\(|\btimerEvent\s*\(|\bQBasicTimer\b)")),
-         "a timer of an object's own: use a QTimer or a delayed call"},
-        {QRegularExpression(QStringLiteral(R"(\binvokeMethod\s*\([^;]*")")),
-         "a call by name: use base::Operacion::AlTerminar"},
+         "a timer of an object's own: use a base::Reloj", delTipo},
+        {QRegularExpression(QStringLiteral(R"(\bQTimer\b|\bQChronoTimer\b)")), "a raw Qt timer: use a base::Reloj",
+         delTipo},
+        {QRegularExpression(QStringLiteral(R"(\bsingleShot\s*\()")),
+         "a raw delayed call: use base::Reloj::UnaVez or base::Operacion::AlTerminar", delTipo},
+        {QRegularExpression(QStringLiteral(R"(\binvokeMethod\b|\bQueuedConnection\b)")),
+         "a queued call or connection: use base::Operacion::AlTerminar", delTipo},
+        {QRegularExpression(QStringLiteral(R"(#\s*include\s*[<"](private/|qpa/|[^>"]*_p\.h))")),
+         "a private Qt header: the gate uses Qt's public interface only", {}},
+        {QRegularExpression(QStringLiteral(R"(\bqtHookData\b|\bdladdr\s*\(|\bbacktrace\s*\()")),
+         "Qt's object hook or the origin of code found by its address", {}},
     };
     QStringList hallados;
     QDirIterator it(QStringLiteral(AGENDA_SOURCE_DIR "/src"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString ruta = it.next();
+        const QString relativa = ruta.mid(ruta.indexOf(QLatin1String("/src/")) + 1);
         QFile f(ruta);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
         int numero = 0;
@@ -394,8 +434,8 @@ TEST(Cede, ElProgramaNoUsaRelojesQueLaCompuertaNoPuedeJuzgar) {
             QString linea = QString::fromUtf8(crudo);
             if (const qsizetype c = linea.indexOf(QLatin1String("//")); c >= 0) linea.truncate(c);
             for (const Prohibido& p : prohibidos)
-                if (p.patron.match(linea).hasMatch())
-                    hallados << QStringLiteral("%1:%2: %3").arg(ruta.mid(ruta.indexOf(QLatin1String("/src/")) + 1)).arg(numero).arg(QLatin1String(p.porque));
+                if (!p.salvo.contains(relativa) && p.patron.match(linea).hasMatch())
+                    hallados << QStringLiteral("%1:%2: %3").arg(relativa).arg(numero).arg(QLatin1String(p.porque));
         }
     }
     EXPECT_TRUE(hallados.isEmpty()) << hallados.join(QLatin1Char('\n')).toStdString();

@@ -1,4 +1,5 @@
 // The owner-drawn pop-up: layout, hit rules, keys and answers of each kind.
+#include "base/Reloj.h"
 #include "extras/FrmSuperMenu.h"
 #include "support/TestSupport.h"
 
@@ -121,14 +122,14 @@ TEST(SuperMenu, AProgramTimerWaitsForTheChoice) {
     FrmSuperMenu m;
     m.ShowPopMenu(FrmSuperMenu::Tamano, &duenio, 0, 0);
     int disparos = 0, dentro = -1;
-    QTimer reloj;
+    base::Reloj reloj;
     reloj.setInterval(1);
-    QObject::connect(&reloj, &QTimer::timeout, [&] { ++disparos; });
+    QObject::connect(&reloj, &base::Reloj::timeout, [&] { ++disparos; });
     reloj.start();
     // The operator's choice, by a timer of the menu's own (the menu's timers run during its wait).
-    auto* eleccion = new QTimer(&m);
+    auto* eleccion = new base::Reloj(&m);
     eleccion->setSingleShot(true);
-    QObject::connect(eleccion, &QTimer::timeout, &m, [&] { m.Suelta(5, 5, Qt::LeftButton); });
+    QObject::connect(eleccion, &base::Reloj::timeout, &m, [&] { m.Suelta(5, 5, Qt::LeftButton); });
     eleccion->start(50);
     m.Esperar();
     dentro = disparos;

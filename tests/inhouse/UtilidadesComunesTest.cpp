@@ -2,6 +2,7 @@
 #include "base/Paths.h"
 #include "base/Runtime.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "support/FallasArchivo.h"
 #include "support/TestSupport.h"
 
 #include <QDialogButtonBox>
@@ -266,6 +267,41 @@ TEST_F(AvisoErrorComunTest, AsksAbortRetryIgnoreAndLogsTheAnswer) {
               QString::fromUtf8("03-05-2026 14:07:09 Rutina: CargarLista - Mensaje Ha ocurrido el Siguiente Error (3021) "
                                 "No hay registro actual. Respondió : Reintentar"));
     EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8("Respondió : Ignorar")));
+}
+
+// A line of the error log is written whole or not at all: on a disk with room for only part of it
+// nothing is written, and once there is room again the next line is a line of its own; so is one
+// written after a line a crash left without its end.
+TEST_F(AvisoErrorComunTest, ALogLineIsWholeOrNotThere) {
+    const base::VbError err(3021, "No hay registro actual para la linea del registro Respondido.", "agenda");
+    const QString ruta = QDir(base::dataDir()).filePath("QZERR.LOG");
+    const auto lee = [&] {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    gUtil().AvisoErrorComun(err, QVariant(), "Primera");
+    const QByteArray primera = lee();
+    ASSERT_TRUE(primera.endsWith("\r\n"));
+    {
+        testsupport::TopeArchivos tope;
+        tope.pone(rlim_t(primera.size()) + 60); // room for part of a line only
+        ASSERT_TRUE(tope.puesto);
+        gUtil().AvisoErrorComun(err, QVariant(), "Cortada");
+    }
+    EXPECT_EQ(lee(), primera) << "a torn line was left in the log";
+    gUtil().AvisoErrorComun(err, QVariant(), "Segunda");
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("05-03-2026 14:07:09 Rutina: Cortada - Mensaje Ha ocurrido"); // a crash's half line
+    }
+    gUtil().AvisoErrorComun(err, QVariant(), "Tercera");
+    const QStringList lineas = QString::fromUtf8(lee()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 4);
+    EXPECT_TRUE(lineas[0].contains("Rutina: Primera - Mensaje"));
+    EXPECT_TRUE(lineas[1].contains("Rutina: Segunda - Mensaje"));
+    EXPECT_TRUE(lineas[3].startsWith(QString::fromUtf8(primera.left(11))) && lineas[3].contains("Rutina: Tercera - "))
+        << lineas[3].toStdString();
 }
 
 TEST_F(AvisoErrorComunTest, PasswordsNeverReachTheDialogOrTheLog) {

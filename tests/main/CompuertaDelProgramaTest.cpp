@@ -1,6 +1,6 @@
 // The gate on the program's own application object, as main() runs it: it holds only what the
-// program's own code started, never what Qt or the application object keep for themselves, and
-// judges it by the code it runs, whatever class receives it and however it reaches the event loop;
+// program says is its own (its timers, delayed calls and deferred work), never what Qt or the
+// application object keep for themselves, whatever class receives it and however it is connected;
 // a delayed call to a box the action opened runs inside as the box's own, as soon as the box shows;
 // a deferred task that fails is told and loses nothing queued behind it; a timer made where a held
 // one was deleted is a timer of its own.
@@ -8,6 +8,7 @@
 
 #include "base/Cede.h"
 #include "base/Operacion.h"
+#include "base/Reloj.h"
 #include "main/Aplicacion.h"
 #include "support/Vigilante.h"
 
@@ -126,10 +127,10 @@ TEST_F(CompuertaDelPrograma, UnaLlamadaDiferidaALaCajaDeLaAccionCorreDentro) {
     {
         base::Operacion operacion;
         ASSERT_TRUE(operacion);
-        QTimer::singleShot(100, w.get(), [&] { deLaVentana = true; });
+        base::Reloj::UnaVez(100, w.get(), [&] { deLaVentana = true; });
         QMessageBox caja(QMessageBox::Information, QStringLiteral("Agenda"), QStringLiteral("Se grabó la tarea."),
                          QMessageBox::Ok, w.get());
-        QTimer::singleShot(300, &caja, [&caja] { caja.done(QMessageBox::Ok); });
+        base::Reloj::UnaVez(300, &caja, [&caja] { caja.done(QMessageBox::Ok); });
         respuesta = caja.exec();
         ventanaDentro = deLaVentana;
     }
@@ -140,18 +141,9 @@ TEST_F(CompuertaDelPrograma, UnaLlamadaDiferidaALaCajaDeLaAccionCorreDentro) {
     EXPECT_TRUE(deLaVentana) << "another window's delayed call was lost";
 }
 
-// A timer the program's object started for itself, for the deferred task case.
-struct RelojDeObjeto : QObject {
-    int id = 0;
-    std::function<void()> alVencer;
-    void timerEvent(QTimerEvent* e) override {
-        if (e->timerId() == id && alVencer) alVencer();
-    }
-};
-
 // A task deferred to after the action fails: it is told as any failure is, and what was queued
 // behind it still runs at once: other deferred work, the held timers' once (a single shot, a
-// repeating timer, an object's own timer) and a title-bar close asked for during the action. The
+// repeating timer) and a title-bar close asked for during the action. The
 // gate then stops watching the events.
 TEST_F(CompuertaDelPrograma, UnaTareaDiferidaQueFallaSeAvisaYNoPierdeLoQueSigue) {
     auto w = abreVentanaPrincipal();
@@ -163,17 +155,13 @@ TEST_F(CompuertaDelPrograma, UnaTareaDiferidaQueFallaSeAvisaYNoPierdeLoQueSigue)
 
     QElapsedTimer reloj;
     reloj.start();
-    qint64 unDisparo = -1, repetido = -1, delObjeto = -1, siguiente = -1;
-    QTimer simple, periodico;
+    qint64 unDisparo = -1, repetido = -1, siguiente = -1;
+    base::Reloj simple, periodico;
     simple.setSingleShot(true);
-    QObject::connect(&simple, &QTimer::timeout, [&] { unDisparo = reloj.elapsed(); });
-    QObject::connect(&periodico, &QTimer::timeout, [&] {
+    QObject::connect(&simple, &base::Reloj::timeout, [&] { unDisparo = reloj.elapsed(); });
+    QObject::connect(&periodico, &base::Reloj::timeout, [&] {
         if (repetido < 0) repetido = reloj.elapsed();
     });
-    RelojDeObjeto objeto;
-    objeto.alVencer = [&] {
-        if (delObjeto < 0) delObjeto = reloj.elapsed();
-    };
     qint64 fin = 0;
     {
         base::Operacion operacion;
@@ -183,15 +171,13 @@ TEST_F(CompuertaDelPrograma, UnaTareaDiferidaQueFallaSeAvisaYNoPierdeLoQueSigue)
         // Come due inside the action; their own next time is a second after the action's end.
         simple.start(1000);
         periodico.start(1000);
-        objeto.id = objeto.startTimer(1000);
         QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(otra.windowHandle());
         base::Compuerta::Atiende(1100, true);
         EXPECT_TRUE(base::Compuerta::CierrePendiente(&otra)) << "the close was not put off";
-        EXPECT_EQ(unDisparo + repetido + delObjeto, -3) << "a timer ran inside the action";
+        EXPECT_EQ(unDisparo + repetido, -2) << "a timer ran inside the action";
         fin = reloj.elapsed();
     }
-    bombea(3000, [&] { return siguiente >= 0 && unDisparo >= 0 && repetido >= 0 && delObjeto >= 0 && !otra.isVisible(); });
-    objeto.killTimer(objeto.id);
+    bombea(3000, [&] { return siguiente >= 0 && unDisparo >= 0 && repetido >= 0 && !otra.isVisible(); });
 
     bool avisado = false;
     for (const base::ScriptedDialogs::Question& q : dlg->questions())
@@ -199,8 +185,7 @@ TEST_F(CompuertaDelPrograma, UnaTareaDiferidaQueFallaSeAvisaYNoPierdeLoQueSigue)
     EXPECT_TRUE(avisado) << "the failure was not told";
     EXPECT_GE(siguiente, fin) << "the work deferred after the failing task was lost";
     // Once the action is over, not at their own next time.
-    for (const auto& [nombre, cuando] : {std::pair{"single shot", unDisparo}, std::pair{"repeating timer", repetido},
-                                         std::pair{"object's own timer", delObjeto}}) {
+    for (const auto& [nombre, cuando] : {std::pair{"single shot", unDisparo}, std::pair{"repeating timer", repetido}}) {
         SCOPED_TRACE(nombre);
         EXPECT_GE(cuando, fin) << "it never ran again";
         EXPECT_LE(cuando, fin + 300) << "it did not run once the action was over";
@@ -213,23 +198,23 @@ TEST_F(CompuertaDelPrograma, UnaTareaDiferidaQueFallaSeAvisaYNoPierdeLoQueSigue)
 // A held timer deleted inside the action, and a new one made in its place that Qt gives the same
 // id: the new one is a timer of its own, held when it comes due and run once the action ends.
 TEST_F(CompuertaDelPrograma, UnRelojNuevoDondeEstuvoUnoBorradoCorreAlTerminar) {
-    std::optional<QTimer> lugar; // the new timer is made where the old one was
+    std::optional<base::Reloj> lugar; // the new timer is made where the old one was
     QElapsedTimer reloj;
     reloj.start();
     qint64 disparo = -1, fin = 0;
     {
         base::Operacion operacion;
         ASSERT_TRUE(operacion);
-        QTimer& viejo = lugar.emplace();
-        QObject::connect(&viejo, &QTimer::timeout, [] {});
+        base::Reloj& viejo = lugar.emplace();
+        QObject::connect(&viejo, &base::Reloj::timeout, [] {});
         viejo.start(100);
         const int id = viejo.timerId();
-        const QTimer* donde = &viejo;
+        const base::Reloj* donde = &viejo;
         base::Compuerta::Atiende(150, false);
         lugar.reset();
-        QTimer& nuevo = lugar.emplace();
+        base::Reloj& nuevo = lugar.emplace();
         nuevo.setSingleShot(true);
-        QObject::connect(&nuevo, &QTimer::timeout, [&] { disparo = reloj.elapsed(); });
+        QObject::connect(&nuevo, &base::Reloj::timeout, [&] { disparo = reloj.elapsed(); });
         nuevo.start(1000);
         ASSERT_EQ(&nuevo, donde);
         ASSERT_EQ(nuevo.timerId(), id) << "Qt gave the new timer another id";
@@ -249,10 +234,10 @@ TEST_F(CompuertaDelPrograma, LaLineaDeEstadoSeBorraATiempoDentroDeUnaAccion) {
     auto w = abreVentanaPrincipal();
     QStatusBar* barra = w->BarraDeEstado();
     ASSERT_NE(barra, nullptr);
-    QTimer delPrograma;
+    base::Reloj delPrograma;
     delPrograma.setSingleShot(true);
     bool corrio = false;
-    QObject::connect(&delPrograma, &QTimer::timeout, [&] { corrio = true; });
+    QObject::connect(&delPrograma, &base::Reloj::timeout, [&] { corrio = true; });
     qint64 borrado = -1;
     bool programaDentro = false;
     {
@@ -292,38 +277,45 @@ TEST_F(CompuertaDelPrograma, LoQueElProgramaPoneEnElBucleEsperaAlFinDeLaAccion) 
     const Via vias[] = {
         {"a timer connected by name to the field's slot",
          [](QLineEdit* c, QWidget*, std::vector<std::unique_ptr<QObject>>& vivos) {
-             auto t = std::make_unique<QTimer>();
+             auto t = std::make_unique<base::Reloj>();
              t->setSingleShot(true);
              QObject::connect(t.get(), SIGNAL(timeout()), c, SLOT(clear()));
              t->start(50);
              vivos.push_back(std::move(t));
          }},
         {"a timer the field owns, connected by name to the field's slot",
-         [](QLineEdit* c, QWidget*, std::vector<std::unique_ptr<QObject>>& vivos) {
-             auto* t = new QTimer(c);
+         [](QLineEdit* c, QWidget*, std::vector<std::unique_ptr<QObject>>&) {
+             auto* t = new base::Reloj(c);
              t->setSingleShot(true);
              QObject::connect(t, SIGNAL(timeout()), c, SLOT(clear()));
              t->start(50);
          }},
-        {"a delayed call by name to the field's slot",
-         [](QLineEdit* c, QWidget*, std::vector<std::unique_ptr<QObject>>&) { QTimer::singleShot(50, c, SLOT(clear())); }},
-        {"a zero-time delayed call",
-         [](QLineEdit* c, QWidget* o, std::vector<std::unique_ptr<QObject>>&) { QTimer::singleShot(0, o, [c] { c->clear(); }); }},
-        {"a zero-time delayed call without a context",
-         [](QLineEdit* c, QWidget*, std::vector<std::unique_ptr<QObject>>&) { QTimer::singleShot(0, [c] { c->clear(); }); }},
-        {"a queued call",
-         [](QLineEdit* c, QWidget* o, std::vector<std::unique_ptr<QObject>>&) {
-             QMetaObject::invokeMethod(o, [c] { c->clear(); }, Qt::QueuedConnection);
+        {"a delayed call on the field",
+         [](QLineEdit* c, QWidget*, std::vector<std::unique_ptr<QObject>>&) {
+             base::Reloj::UnaVez(50, c, [c] { c->clear(); });
          }},
-        {"a queued connection of a signal with a value",
+        {"a zero-time delayed call",
+         [](QLineEdit* c, QWidget* o, std::vector<std::unique_ptr<QObject>>&) {
+             base::Reloj::UnaVez(0, o, [c] { c->clear(); });
+         }},
+        {"a zero-time delayed call without a context",
+         [](QLineEdit* c, QWidget*, std::vector<std::unique_ptr<QObject>>&) {
+             base::Reloj::UnaVez(0, nullptr, [c] { c->clear(); });
+         }},
+        {"work deferred to the next turn",
+         [](QLineEdit* c, QWidget* o, std::vector<std::unique_ptr<QObject>>&) {
+             base::Operacion::AlTerminar([c] { c->clear(); }, o);
+         }},
+        {"a signal with a value whose slot defers its work",
          [](QLineEdit* c, QWidget* o, std::vector<std::unique_ptr<QObject>>& vivos) {
              auto origen = std::make_unique<QLineEdit>();
-             QObject::connect(
-                 origen.get(), &QLineEdit::textChanged, o,
-                 [c](const QString& texto) {
-                     if (texto == QLatin1String("listo")) c->clear();
-                 },
-                 Qt::QueuedConnection);
+             QObject::connect(origen.get(), &QLineEdit::textChanged, o, [c, o](const QString& texto) {
+                 base::Operacion::AlTerminar(
+                     [c, texto] {
+                         if (texto == QLatin1String("listo")) c->clear();
+                     },
+                     o);
+             });
              origen->setText(QStringLiteral("listo"));
              vivos.push_back(std::move(origen));
          }},
@@ -362,7 +354,7 @@ TEST_F(CompuertaDelPrograma, LoDeUnaCajaQueVencioAntesDeMostrarseCorreAlMostrars
             ASSERT_TRUE(operacion);
             QMessageBox caja(QMessageBox::Information, QStringLiteral("Agenda"), QStringLiteral("Se grabó la tarea."),
                              QMessageBox::Ok, w.get());
-            QTimer::singleShot(intervalo, &caja, [&] {
+            base::Reloj::UnaVez(intervalo, &caja, [&] {
                 corrio = reloj.elapsed();
                 caja.done(QMessageBox::Ok);
             });

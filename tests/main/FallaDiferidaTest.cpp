@@ -9,6 +9,7 @@
 
 #include "base/Cede.h"
 #include "base/Operacion.h"
+#include "base/Reloj.h"
 #include "base/Paths.h"
 #include "main/Aplicacion.h"
 #include "news/FrmNovedades.h"
@@ -124,7 +125,7 @@ TEST_F(FallaDiferida, CadaFallaSeAvisaEnSuCajaYLoQueSigueCorreDespues) {
     operador.editorAbierto = [&] { return vivo && vivo->isVisible(); };
     // While the first box is open a timer of the program's comes due, and its handler fails.
     operador.alVer = [](size_t n) {
-        if (n == 1) QTimer::singleShot(20, [] { throw base::VbError(440, QStringLiteral("falla C")); });
+        if (n == 1) base::Reloj::UnaVez(20, nullptr, [] { throw base::VbError(440, QStringLiteral("falla C")); });
     };
     testsupport::Vigilante vigilante([] { testsupport::Vigilante::CierraModales(); }, std::chrono::seconds(20));
     {
@@ -171,6 +172,73 @@ TEST_F(FallaDiferida, CadaFallaSeAvisaEnSuCajaYLoQueSigueCorreDespues) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString lineas = QString::fromUtf8(log.readAll());
     for (const char* falla : fallas) EXPECT_EQ(lineas.count(QLatin1String(falla)), 1) << falla << " in the error log";
+}
+
+} // namespace
+
+namespace {
+
+// The program quits with work deferred behind the quit in the same turn (the main window's close
+// queues the quit; a failure and a question come after it): each box is really shown and takes the
+// operator's answer before the program ends; none answers itself.
+TEST_F(FallaDiferida, LoDiferidoTrasLaSalidaSePreguntaAntesDeSalir) {
+    ASSERT_NE(dynamic_cast<agenda_main::Aplicacion*>(QCoreApplication::instance()), nullptr)
+        << "not the program's own application object";
+    auto previas = base::setDialogs(std::make_unique<ui::QtDialogs>());
+    Operador operador;
+    int respuesta = -1;
+    testsupport::Vigilante vigilante([] { testsupport::Vigilante::CierraModales(); }, std::chrono::seconds(10));
+    QTimer::singleShot(0, [&] {
+        base::Operacion::AlTerminar([] { QCoreApplication::quit(); });
+        base::Operacion::AlTerminar([] { throw base::VbError(440, QStringLiteral("falla al salir")); });
+        base::Operacion::AlTerminar([&] {
+            respuesta = base::MsgBox(QStringLiteral("¿Guarda los cambios de la novedad?"),
+                                     base::vb::YesNo | base::vb::Question, QStringLiteral("Agenda"));
+        });
+    });
+    QApplication::exec();
+    base::setDialogs(std::move(previas));
+    EXPECT_FALSE(vigilante.congelado) << "the program did not end";
+    ASSERT_EQ(operador.vistas.size(), 2u) << "a box answered itself as the program quit";
+    EXPECT_TRUE(operador.vistas[0].texto.contains(QLatin1String("falla al salir")));
+    EXPECT_TRUE(operador.vistas[1].texto.contains(QStringLiteral("¿Guarda los cambios de la novedad?")));
+    EXPECT_TRUE(respuesta == base::vb::Yes || respuesta == base::vb::No) << respuesta;
+    // Nothing was left to drop as the program ended.
+    QFile log(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")));
+    if (log.open(QIODevice::ReadOnly)) EXPECT_FALSE(log.readAll().contains("se descartaron"));
+}
+
+} // namespace
+
+namespace {
+
+// A timer of the program's that fails at each tick gives one box, not a series: the failures that
+// come again after it are counted until they stop, and the error log says how many there were.
+TEST_F(FallaDiferida, UnaFallaQueSeRepiteEsUnaSolaCaja) {
+    auto w = abreVentanaPrincipal();
+    auto previas = base::setDialogs(std::make_unique<ui::QtDialogs>());
+    Operador operador;
+    testsupport::Vigilante vigilante([] { testsupport::Vigilante::CierraModales(); }, std::chrono::seconds(15));
+    int fallas = 0;
+    base::Reloj reloj;
+    QObject::connect(&reloj, &base::Reloj::timeout, [&] {
+        ++fallas;
+        throw base::VbError(440, QStringLiteral("Falló el sondeo de avisos."));
+    });
+    reloj.start(200);
+    bombea(3000, [] { return false; });
+    reloj.stop();
+    const int hechas = fallas;
+    bombea(4000, [] { return false; }); // it has stopped: the count is written
+    base::setDialogs(std::move(previas));
+    EXPECT_FALSE(vigilante.congelado);
+    ASSERT_GE(hechas, 5) << "the timer did not fail at its ticks";
+    EXPECT_EQ(operador.vistas.size(), 1u) << "a failure that repeats opened box after box";
+    QFile log(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(texto.count(QStringLiteral("Falló el sondeo de avisos.")), 2) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("(se repitió %1 veces más)").arg(hechas - 1))) << texto.toStdString();
 }
 
 } // namespace

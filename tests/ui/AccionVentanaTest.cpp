@@ -4,6 +4,7 @@
 #include "ui/AccionVentana.h"
 
 #include "base/Cede.h"
+#include "base/Reloj.h"
 #include "support/TeclaEnCola.h"
 #include "support/TestSupport.h"
 #include "support/Vigilante.h"
@@ -16,6 +17,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,7 +59,7 @@ TEST_F(AccionVentanaTest, AModalDialogOpenedByAnActionRunsItsOwnInsideIt) {
         ui::AccionVentana accion(&principal);
         ASSERT_TRUE(accion);
         QDialog alta(&principal);
-        QTimer::singleShot(0, &alta, [&] {
+        base::Reloj::UnaVez(0, &alta, [&] {
             ui::AccionVentana enAlta(&alta);
             propia = bool(enAlta);
             repetida = bool(ui::AccionVentana(&alta)); // a second press on the same dialog
@@ -284,15 +287,16 @@ TEST_F(AccionVentanaTest, AModalWindowTheOperationDidNotOpenTakesNoActionInsideI
 }
 
 // A window an action opens runs its own timers inside the action: the box that closes itself (its
-// wait is a timer it keeps without a parent) closes on time, and a dialog's timers, a child one and
-// one it keeps without a parent, run while it is shown. Another window's timer waits for the end.
+// wait is a timer of its own) closes on time, and a dialog's timers, one made as its child and one it
+// keeps as a member (given the dialog as its parent: whose a timer is, the program says), run while
+// it is shown. Another window's timer waits for the end.
 TEST_F(AccionVentanaTest, AWindowTheActionOpensRunsItsOwnTimersInsideIt) {
     struct Dialogo : QDialog {
-        explicit Dialogo(QWidget* padre) : QDialog(padre), hijo(new QTimer(this)) {
+        explicit Dialogo(QWidget* padre) : QDialog(padre), hijo(new base::Reloj(this)) {
             hijo->setInterval(100);
-            connect(hijo, &QTimer::timeout, this, [this] { ++delHijo; });
+            connect(hijo, &base::Reloj::timeout, this, [this] { ++delHijo; });
             propio.setInterval(100);
-            connect(&propio, &QTimer::timeout, this, [this] {
+            connect(&propio, &base::Reloj::timeout, this, [this] {
                 if (++delPropio == 3) accept();
             });
         }
@@ -301,15 +305,15 @@ TEST_F(AccionVentanaTest, AWindowTheActionOpensRunsItsOwnTimersInsideIt) {
             hijo->start();
             propio.start();
         }
-        QTimer* hijo;
-        QTimer propio;
+        base::Reloj* hijo;
+        base::Reloj propio{this};
         int delHijo = 0, delPropio = 0;
     };
     QDialog principal;
     principal.show();
     int ajeno = 0;
-    QTimer otro;
-    QObject::connect(&otro, &QTimer::timeout, [&] { ++ajeno; });
+    base::Reloj otro;
+    QObject::connect(&otro, &base::Reloj::timeout, [&] { ++ajeno; });
     testsupport::Vigilante vigilante([] { testsupport::Vigilante::CierraModales(); }, std::chrono::seconds(5));
     qint64 caja = 0, dialogo = 0;
     int delHijo = 0;
@@ -333,6 +337,53 @@ TEST_F(AccionVentanaTest, AWindowTheActionOpensRunsItsOwnTimersInsideIt) {
     EXPECT_LT(caja, 2500) << "the box did not close on time";
     EXPECT_LT(dialogo, 2500) << "the dialog's own timer did not run";
     EXPECT_GE(delHijo, 2) << "the dialog's child timer did not run";
+}
+
+// A failure's box shown while an action ends (something the action's last pass delivers fails and
+// tells the operator) takes the operator's answer: Enter on it closes it at once, and so does a
+// click on its button, each in its own action.
+TEST_F(AccionVentanaTest, ABoxShownAsTheActionEndsTakesTheOperatorsAnswer) {
+    QDialog principal;
+    muestra(principal);
+    for (const bool conClic : {false, true}) {
+        SCOPED_TRACE(conClic ? "a click on its button" : "Enter");
+        testsupport::Vigilante vigilante([] { testsupport::Vigilante::CierraModales(); }, std::chrono::seconds(4));
+        int respuesta = -1;
+        // The operator answers the box once it shows, through the window system's queue (again a
+        // moment later if the box was still getting ready, as an operator would).
+        QTimer operador;
+        int pasos = 0;
+        QObject::connect(&operador, &QTimer::timeout, [&] {
+            auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caja || !caja->isVisible() || pasos++ % 8 != 0) return;
+            QWindow* w = caja->windowHandle();
+            if (conClic) {
+                QAbstractButton* ok = caja->button(QMessageBox::Ok);
+                const QPointF punto(ok->mapTo(caja, ok->rect().center()));
+                for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        w, punto, w->mapToGlobal(punto), t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::LeftButton, t);
+            } else {
+                for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(w, t, Qt::Key_Return,
+                                                                                                         {});
+            }
+        });
+        operador.start(50);
+        {
+            ui::AccionVentana accion(&principal);
+            ASSERT_TRUE(accion);
+            // Delivered by the action's last pass, as it ends.
+            QTimer::singleShot(0, [&] {
+                QMessageBox caja(QMessageBox::Critical, QStringLiteral("Agenda"),
+                                 QStringLiteral("Falló la lectura de los estados."), QMessageBox::Ok, &principal);
+                respuesta = caja.exec();
+            });
+        }
+        EXPECT_FALSE(vigilante.congelado) << "the box did not take the operator's answer";
+        EXPECT_EQ(respuesta, QMessageBox::Ok);
+    }
 }
 
 } // namespace

@@ -119,7 +119,7 @@ TEST_F(AvisosTest, NoticeShowsTranslucentOnTopAndSinksWhenClosed) {
     EXPECT_NEAR(n->geometry().bottom(), libre.bottom(), 1);
 
     // "cerrar" stops the main window's close timer and sinks the notice, which unloads itself.
-    QTimer cierre;
+    base::Reloj cierre;
     cierre.start(15000);
     n->TimerCerrarNoti = &cierre;
     n->lblCerrar_Click();

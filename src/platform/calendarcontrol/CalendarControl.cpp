@@ -4,7 +4,6 @@
 #include "base/Clock.h"
 #include <QPrinter>
 #include <QScrollBar>
-#include <QTimer>
 
 namespace calendarcontrol {
 

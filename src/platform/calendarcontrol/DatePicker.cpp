@@ -8,7 +8,6 @@
 #include <QTextCharFormat>
 #include <bit>
 #include <vector>
-#include <QTimer>
 
 namespace calendarcontrol {
 

@@ -59,7 +59,7 @@ bool appointmentGone(DataProvider* provider, const ReminderPtr& r) {
 
 RemindersManager::RemindersManager(DataProvider* provider, QObject* parent) : QObject(parent), m_provider(provider) {
     m_timer.setInterval(30000);
-    connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
+    connect(&m_timer, &base::Reloj::timeout, this, [this] { check(); });
     // A change of the appointments (or a provider just opened) is looked at without waiting for
     // the next interval.
     if (provider)

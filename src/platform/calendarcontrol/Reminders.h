@@ -17,7 +17,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
+#include "base/Reloj.h"
 
 namespace calendarcontrol {
 
@@ -95,7 +95,7 @@ private:
     DataProvider* m_provider;
     bool m_enabled = false;
     bool m_checkQueued = false;
-    QTimer m_timer;
+    base::Reloj m_timer;
     QList<ReminderPtr> m_active;
     QHash<QString, ReminderPtr> m_byKey; // m_active by key
     QHash<QString, QDateTime> m_snoozedUntil;

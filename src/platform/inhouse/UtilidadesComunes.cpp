@@ -393,8 +393,9 @@ int UtilidadesComunes::AvisoErrorComun(const base::VbError& error, const QVarian
                                            QStringLiteral("Aviso al operador!!!"));
         const int answer = base::MsgBox(message, base::vb::AbortRetryIgnore | base::vb::Critical, title);
 
-        AnexaLinea(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")),
-                   LineaLog(base::Clock::workstationNow(), routinePart, message, answer));
+        if (!AnexaLinea(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")),
+                        LineaLog(base::Clock::workstationNow(), routinePart, message, answer)))
+            qCWarning(lcInhouse) << "el registro de errores no admitió la línea de:" << message;
         return answer;
     } catch (const std::exception& e) {
         qCWarning(lcInhouse) << "el aviso de error no pudo mostrarse o anotarse:" << e.what();
@@ -461,6 +462,15 @@ QString LineaLog(const QDateTime& momento, const QString& rutina, const QString&
            QStringLiteral(" Respondió : ") + PalabraRespuesta(respuesta) + QStringLiteral("\r\n");
 }
 
-bool AnexaLinea(const QString& ruta, const QString& linea) { return base::writePrivateFile(ruta, linea.toUtf8(), true); }
+bool AnexaLinea(const QString& ruta, const QString& linea) {
+    // A line is appended whole or not at all; one a crash left without its end (an older copy of
+    // the program, a power cut) does not swallow the next: it starts on its own line.
+    QByteArray bytes = linea.toUtf8();
+    QFile f(ruta);
+    if (f.size() > 0 && f.open(QIODevice::ReadOnly) && f.seek(f.size() - 1) && f.read(1) != "\n")
+        bytes.prepend("\r\n");
+    f.close();
+    return base::writePrivateFile(ruta, bytes, true);
+}
 
 } // namespace inhouse

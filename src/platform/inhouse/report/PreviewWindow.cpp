@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScopeGuard>
-#include <QTimer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
