@@ -12,6 +12,7 @@
 #include "platform/calendarcontrol/Reminders.h"
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace calendartest;
 
@@ -225,6 +226,112 @@ TEST_F(RecordatoriosAcotados, TheCheckReadsWhatCameDueSinceItLastLookedAndListsW
     EXPECT_FALSE(conLimite->desde.last().isValid());
     checa(t0.addSecs(52 * 60), true);
     EXPECT_EQ(lista(ra), lista(rb));
+}
+
+// With hundreds of reminders listed (the orders placed, all due at one hour), the check after each
+// kind of write made here judges only what the write touched and the series' occurrences, never the
+// whole list, and lists what a whole check lists, in order of start: an appointment added, one
+// moved, one deleted, a series added and one of its occurrences deleted. Another workstation's move
+// and deletion show at the timer's check.
+TEST_F(RecordatoriosAcotados, TheCheckAfterAWriteJudgesWhatTheWriteTouched) {
+    const QDate hoy(2026, 3, 10);
+    const QDateTime t0(hoy, QTime(9, 0));
+    base::Clock::setWorkstationNow(t0);
+    constexpr int kOrdenes = 300;
+    QList<int> ordenes;
+    for (int k = 0; k < kOrdenes; ++k) ordenes << guarda(QStringLiteral("Orden %1").arg(k), QDateTime(hoy, QTime(8, 0)), 15);
+    const auto diaria = [&](const QString& asunto, const QTime& hora) {
+        EventPtr m = evento(asunto, QDateTime(hoy.addDays(-3), hora), 20);
+        m->setReminder(true);
+        m->setReminderMinutesBeforeStart(15);
+        PatternPtr p = m->makeRecurring();
+        p->setStartDate(hoy.addDays(-3));
+        p->setStartTime(hora);
+        p->setDuration(20);
+        p->setRecurrenceType(RecurrenceDaily);
+        p->setInterval(1);
+        p->setEndMethod(EndNone);
+        EXPECT_TRUE(acotado.addEvent(m));
+        return m;
+    };
+    // The two lists, what only one of them holds.
+    const auto iguales = [&] {
+        const QStringList a = lista(ra), b = lista(rb);
+        QStringList solo;
+        for (const QString& x : a)
+            if (!b.contains(x)) solo << QStringLiteral("bounded only: ") + x;
+        for (const QString& x : b)
+            if (!a.contains(x)) solo << QStringLiteral("whole only: ") + x;
+        EXPECT_EQ(a.size(), b.size());
+        EXPECT_TRUE(solo.isEmpty()) << solo.join(u'\n').toStdString();
+    };
+    diaria(QStringLiteral("Parte diario"), QTime(8, 30));
+    acotado.takeWrittenIds();
+    ra.setEnabled(true);
+    rb.setEnabled(true);
+    ASSERT_EQ(ra.count(), kOrdenes + 1);
+    iguales();
+
+    int minuto = 0;
+    const auto despues = [&](const char* escrito, const std::function<void()>& escribe, int leidas) {
+        SCOPED_TRACE(escrito);
+        const QDateTime t = t0.addSecs(++minuto * 60);
+        base::Clock::setWorkstationNow(t);
+        conLimite->porNumero.clear();
+        conLimite->filas = 0;
+        escribe();
+        entero.invalidate(); // the whole check reads the series as stored, not as its provider kept them
+        checa(t, false);
+        iguales();
+        // Those written, asked for by number, and the listed occurrences with their series.
+        EXPECT_LE(ra.lastCheckJudged(), leidas + 2);
+        EXPECT_LT(conLimite->filas, 10);
+    };
+    despues("added", [&] { guarda(QStringLiteral("Cargada ahora"), QDateTime(hoy, QTime(8, 40)), 15); }, 1);
+    EXPECT_TRUE(de(ra, QStringLiteral("Cargada ahora")));
+    despues("moved", [&] {
+        EventPtr e = acotado.getEvent(ordenes[10]);
+        e->setStartTime(QDateTime(hoy, QTime(8, 50)));
+        e->setEndTime(QDateTime(hoy, QTime(9, 20)));
+        EXPECT_TRUE(acotado.changeEvent(e));
+    }, 1);
+    EXPECT_EQ(ra.items().last()->event()->subject(), QStringLiteral("Orden 10"));
+    despues("moved earlier", [&] {
+        EventPtr e = acotado.getEvent(ordenes[20]);
+        e->setStartTime(QDateTime(hoy, QTime(7, 50)));
+        e->setEndTime(QDateTime(hoy, QTime(8, 20)));
+        EXPECT_TRUE(acotado.changeEvent(e));
+    }, 1);
+    EXPECT_EQ(ra.items().first()->event()->subject(), QStringLiteral("Orden 20"));
+    despues("deleted", [&] { EXPECT_TRUE(acotado.deleteEvent(acotado.getEvent(ordenes[30]))); }, 1);
+    EXPECT_FALSE(de(ra, QStringLiteral("Orden 30")));
+    EventPtr semanal;
+    despues("series added", [&] { semanal = diaria(QStringLiteral("Ronda"), QTime(8, 45)); }, 1);
+    ASSERT_TRUE(de(ra, QStringLiteral("Ronda")));
+    despues("occurrence deleted", [&] {
+        const ReminderPtr r = de(ra, QStringLiteral("Ronda"));
+        EXPECT_TRUE(acotado.deleteEvent(r->event()));
+    }, 1);
+    EXPECT_FALSE(de(ra, QStringLiteral("Ronda")));
+    EXPECT_EQ(ra.count(), kOrdenes + 1);
+
+    // Another workstation moves one listed order and deletes another: a write here does not judge the
+    // list for them; the timer's check does.
+    sqlite(QStringLiteral("UPDATE CalendarEvents SET StartDateTime = '2026-03-10 08:55:00', EndDateTime = "
+                          "'2026-03-10 09:25:00' WHERE EventID = ?"),
+           {ordenes[40]});
+    sqlite(QStringLiteral("DELETE FROM CalendarEvents WHERE EventID = ?"), {ordenes[41]});
+    const QDateTime t = t0.addSecs(++minuto * 60);
+    base::Clock::setWorkstationNow(t);
+    guarda(QStringLiteral("Otra más"), QDateTime(hoy, QTime(8, 42)), 15);
+    checa(t, false);
+    EXPECT_LE(ra.lastCheckJudged(), 3);
+    EXPECT_TRUE(de(ra, QStringLiteral("Orden 41")));
+    checa(t0.addSecs(++minuto * 60), true);
+    EXPECT_EQ(ra.lastCheckJudged(), kOrdenes + 2) << "the timer's check judges every listed reminder";
+    iguales();
+    EXPECT_FALSE(de(ra, QStringLiteral("Orden 41")));
+    EXPECT_EQ(ra.items().last()->event()->subject(), QStringLiteral("Orden 40"));
 }
 
 // The date picker's bold days from the spans of the range's entries and its series, against the

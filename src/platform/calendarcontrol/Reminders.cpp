@@ -91,6 +91,7 @@ void RemindersManager::setEnabled(bool on) {
         m_timer.stop();
         m_active.clear();
         m_byKey.clear();
+        m_ofSeries.clear();
         emit reminders(RemindersMonitoringStopped, nullptr);
     }
 }
@@ -111,6 +112,17 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
     // The appointments of the listed reminders that this pass read: one not read may be gone. Of
     // those read, the ones whose reminder is off now.
     QSet<QString> seen, off;
+    // Listed reminders whose appointment now starts at another time: put in their new place once
+    // this pass has read them (the list is kept by start).
+    QList<ReminderPtr> moved;
+    QSet<const Reminder*> movedSet;
+    const auto takeEvent = [&](const ReminderPtr& r, const EventPtr& e) {
+        r->m_event = e;
+        if (e->startTime() != r->m_placedStart && !movedSet.contains(r.get())) {
+            movedSet.insert(r.get());
+            moved << r;
+        }
+    };
     auto consider = [&](const EventPtr& e, const QDateTime& dismissedUntil) {
         const QString key = e->itemKey();
         seen.insert(key);
@@ -120,7 +132,7 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
         // window shows it and opens it as the user last saved it.
         if (const ReminderPtr r = activeByKey.value(key)) {
             if (!e->isReminder()) off.insert(key); // turned off since it fell due
-            r->m_event = e;
+            takeEvent(r, e);
             r->m_due = due;
             r->m_minutes = e->reminderMinutesBeforeStart();
             return;
@@ -217,7 +229,7 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
                     // A listed occurrence the series still has (superseded or not) stays listed.
                     seen.insert(o->itemKey());
                     if (!o->isReminder()) off.insert(o->itemKey());
-                    r->m_event = o;
+                    takeEvent(r, o);
                 }
                 if (!o->isReminder()) continue;
                 const QDateTime due = o->startTime().addSecs(-qint64(o->reminderMinutesBeforeStart()) * 60);
@@ -227,6 +239,17 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
         } else {
             consider(e, QDateTime());
         }
+    }
+    if (moved.size() * 16 <= m_active.size()) {
+        for (const ReminderPtr& r : std::as_const(moved)) m_active.removeAt(position(r));
+        for (const ReminderPtr& r : std::as_const(moved)) place(r);
+    } else {
+        // Many moved (another workstation's change of many, read on the timer): one sort of the list.
+        for (const ReminderPtr& r : std::as_const(moved)) {
+            r->m_placedStart = r->startTime();
+            r->m_seq = ++m_placed;
+        }
+        std::sort(m_active.begin(), m_active.end(), placedBefore);
     }
     // A listed reminder whose appointment the store no longer has (deleted here or on another
     // workstation, an occurrence deleted from its series), or no longer has with its reminder on,
@@ -239,7 +262,27 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
         const EventPtr e = r->m_event;
         return !e || e->recurrenceState() != RecurrenceNotRecurring || asked.contains(e->id());
     };
-    for (const ReminderPtr& r : QList<ReminderPtr>(m_active))
+    // The timer's check judges every listed reminder (it asked for each); the check after a change
+    // made here only those it read, asked for or found off, and the series' occurrences: thousands
+    // listed are not walked for one write. In the list's order either way.
+    QList<ReminderPtr> candidates;
+    if (!bounded || listed) {
+        candidates = m_active;
+    } else {
+        QSet<const Reminder*> taken;
+        const auto take = [&](const ReminderPtr& r) {
+            if (r && !taken.contains(r.get())) {
+                taken.insert(r.get());
+                candidates << r;
+            }
+        };
+        for (const QString& key : std::as_const(off)) take(m_byKey.value(key));
+        for (int id : std::as_const(asked)) take(m_byKey.value(QString::number(id)));
+        for (const ReminderPtr& r : std::as_const(m_ofSeries)) take(r);
+        std::sort(candidates.begin(), candidates.end(), placedBefore);
+    }
+    m_judged = int(candidates.size());
+    for (const ReminderPtr& r : std::as_const(candidates))
         if (off.contains(r->m_key) || (judged(r) && !seen.contains(r->m_key) && appointmentGone(m_provider, r))) {
             unlist(r);
             m_snoozedUntil.remove(r->m_key);
@@ -248,17 +291,28 @@ void RemindersManager::look(const QDateTime& now, bool listed) {
         }
     if (gone && fresh.isEmpty()) emit reminders(ReminderDismissed, gone);
     if (fresh.isEmpty()) return;
+    // Each new reminder after those that start with it (those listed before, the new ones by due
+    // time): a list of thousands is not sorted again for a few.
     std::stable_sort(fresh.begin(), fresh.end(),
                      [](const ReminderPtr& a, const ReminderPtr& b) { return a->m_due < b->m_due; });
-    m_active << fresh;
-    for (const ReminderPtr& r : fresh) m_byKey.insert(r->m_key, r);
-    std::stable_sort(m_active.begin(), m_active.end(),
-                     [](const ReminderPtr& a, const ReminderPtr& b) { return a->startTime() < b->startTime(); });
+    if (fresh.size() * 16 <= m_active.size()) {
+        for (const ReminderPtr& r : std::as_const(fresh)) place(r);
+    } else {
+        // Many at once (the orders' reminders falling due): one sort of the list.
+        for (const ReminderPtr& r : std::as_const(fresh)) {
+            r->m_placedStart = r->startTime();
+            r->m_seq = ++m_placed;
+            m_active << r;
+            m_byKey.insert(r->m_key, r);
+            if (r->m_key.startsWith(QLatin1Char('p'))) m_ofSeries.insert(r->m_key, r);
+        }
+        std::sort(m_active.begin(), m_active.end(), placedBefore);
+    }
     emit reminders(RemindersFire, fresh.first());
 }
 
 void RemindersManager::snooze(const ReminderPtr& r, int minutes) {
-    if (!r || !m_active.contains(r)) return;
+    if (!r || m_byKey.value(r->m_key) != r) return;
     // A postponement of nothing would bring the reminder straight back at every check.
     minutes = qMax(1, minutes);
     unlist(r);
@@ -300,7 +354,7 @@ void RemindersManager::dismissQuietly(const ReminderPtr& r) {
 }
 
 void RemindersManager::dismiss(const ReminderPtr& r) {
-    if (!r || !m_active.contains(r)) return;
+    if (!r || m_byKey.value(r->m_key) != r) return;
     dismissQuietly(r);
     emit reminders(ReminderDismissed, r);
 }
@@ -312,15 +366,35 @@ void RemindersManager::dismissAll() {
     emit reminders(RemindersDismissedAll, nullptr);
 }
 
+bool RemindersManager::placedBefore(const ReminderPtr& a, const ReminderPtr& b) {
+    return a->m_placedStart != b->m_placedStart ? a->m_placedStart < b->m_placedStart : a->m_seq < b->m_seq;
+}
+
+qsizetype RemindersManager::position(const ReminderPtr& r) const {
+    const auto it = std::lower_bound(m_active.cbegin(), m_active.cend(), r, placedBefore);
+    if (it != m_active.cend() && *it == r) return it - m_active.cbegin();
+    return m_active.indexOf(r); // not where its start puts it (never expected): looked for
+}
+
+void RemindersManager::place(const ReminderPtr& r) {
+    r->m_placedStart = r->startTime();
+    r->m_seq = ++m_placed;
+    const auto it = std::upper_bound(m_active.cbegin(), m_active.cend(), r, placedBefore);
+    m_active.insert(it - m_active.cbegin(), r);
+    m_byKey.insert(r->m_key, r);
+    if (r->m_key.startsWith(QLatin1Char('p'))) m_ofSeries.insert(r->m_key, r);
+}
+
 void RemindersManager::unlist(const ReminderPtr& r) {
-    m_active.removeOne(r);
+    const qsizetype i = position(r);
+    if (i >= 0) m_active.removeAt(i);
     m_byKey.remove(r->m_key);
+    m_ofSeries.remove(r->m_key);
 }
 
 ReminderPtr RemindersManager::find(Reminder* raw) const {
-    for (const ReminderPtr& r : m_active)
-        if (r.get() == raw) return r;
-    return nullptr;
+    const ReminderPtr r = raw ? m_byKey.value(raw->m_key) : nullptr;
+    return r && r.get() == raw ? r : nullptr;
 }
 
 } // namespace calendarcontrol

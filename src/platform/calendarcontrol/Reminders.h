@@ -43,6 +43,10 @@ private:
     QString m_key;
     QDateTime m_due;
     int m_minutes = 0;
+    // Where the list holds it: by the start it was placed with, then (for one start) the one placed
+    // first first.
+    QDateTime m_placedStart;
+    quint64 m_seq = 0;
 };
 using ReminderPtr = std::shared_ptr<Reminder>;
 
@@ -75,6 +79,9 @@ public:
     // came due since the last look and the appointments written.
     void check();
     void check(const QDateTime& now);
+    // How many listed reminders the last check judged again: all of them on the timer, after a change
+    // made here only those whose appointments it read, asked for or found off, and the series'.
+    int lastCheckJudged() const { return m_judged; }
 
     void snooze(const ReminderPtr& r, int minutes);
     void dismiss(const ReminderPtr& r);
@@ -92,12 +99,20 @@ private:
     ReminderPtr find(Reminder* raw) const;
     // Takes the reminder out of the list and of its index by key.
     void unlist(const ReminderPtr& r);
+    // Puts the reminder in the list after those that start before it or with it, and in its index.
+    void place(const ReminderPtr& r);
+    // The reminder's place in the list, kept by start (and, for one start, in the order placed).
+    qsizetype position(const ReminderPtr& r) const;
+    static bool placedBefore(const ReminderPtr& a, const ReminderPtr& b);
     DataProvider* m_provider;
     bool m_enabled = false;
     bool m_checkQueued = false;
     base::Reloj m_timer;
     QList<ReminderPtr> m_active;
     QHash<QString, ReminderPtr> m_byKey; // m_active by key
+    QHash<QString, ReminderPtr> m_ofSeries; // the listed occurrences, judged at every check with their series
+    quint64 m_placed = 0;
+    int m_judged = 0;
     QHash<QString, QDateTime> m_snoozedUntil;
     // The stored event of a snoozed reminder of an ordinary appointment: read again once the snooze
     // is over (a series' occurrences come with their master at every check).
