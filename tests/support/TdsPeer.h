@@ -14,7 +14,9 @@
 // workstation's open transaction would: any other session's statement naming one of them (without a
 // NOLOCK hint) fails with the lock time-out (1222) after its session's LOCK_TIMEOUT, which the peer
 // logs ("LOCK WAIT T1 <ms>") instead of sleeping; "EXEC fake_unlock" (or the session's end) lets
-// them go.
+// them go. "EXEC fake_before_begin 'UPDATE T1 ...'" (quotes doubled) runs the statement for the
+// session that sends it just before the next transaction another session begins, as another
+// workstation acting after that one's checks and before its write lock ("BEFORE BEGIN" is logged).
 #include <QProcess>
 #include <QString>
 
