@@ -666,9 +666,13 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     int readCode = SQLITE_OK, readErrno = 0;
     auto read = [&]() -> bool {
         QStringList applied;
+        QHash<QString, QString> sums;
         try {
             if (!sqlite::tableExists(h.db, QStringLiteral("SCHEMA_VERSION"))) return false;
             applied = AppliedScripts(h.db);
+            // Read with the names: a reader may meet the file while another workstation rewrites
+            // it, and what it meets then is said as the names' read failing is.
+            sums = RecordedSums(h.db);
         } catch (const base::VbError&) {
             readCode = sqlite3_extended_errcode(h.db);
             readErrno = sqlite3_system_errno(h.db);
@@ -695,7 +699,6 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         }
         // A script the file recorded with another text than this program's: the file never got
         // this program's text, or this program lacks a change the file has. Said, and not guessed.
-        const QHash<QString, QString> sums = RecordedSums(h.db);
         QStringList differ;
         for (const QString& s : applied) {
             const QString recorded = sums.value(s.toLower());
