@@ -25,6 +25,7 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "platform/ado/sqlite/Extensions.h"
+#include "schema/FormaAnterior.h"
 #include "schema/SqliteUtil.h"
 #include "ui/Dll_Display.h"
 #include "ui/Iconos.h"
@@ -100,36 +101,7 @@ void hazVieja(int tareas) {
     QFile::copy(res.companyFile, tmp); // the generated demo stays, should this be cut
     sqlite3* db = schema::sqlite::open(tmp, false, true);
     schema::EnsureExtensions(db);
-    schema::sqlite::exec(db, "ATTACH ? AS f", {forma});
-    schema::sqlite::exec(db, "BEGIN");
-    // Views, triggers and indexes that later scripts redefined go back to that version's form: they
-    // go first (one of them may read a table that goes below), and come back at the end.
-    for (const QVariantList& o : schema::sqlite::rows(
-             db, "SELECT m.type, m.name FROM main.sqlite_master m JOIN f.sqlite_master o ON o.type = m.type AND o.name "
-                 "= m.name WHERE m.type IN ('view', 'trigger', 'index') AND m.sql IS NOT o.sql"))
-        schema::sqlite::exec(db, "DROP " + o.at(0).toString().toUpper().toUtf8() + " IF EXISTS \"" +
-                                     o.at(1).toString().toUtf8() + "\"");
-    for (const QVariantList& o : schema::sqlite::rows(
-             db, "SELECT type, name FROM main.sqlite_master WHERE name NOT LIKE 'sqlite_%' AND name <> 'SCHEMA_VERSION' "
-                 "AND name NOT IN (SELECT name FROM f.sqlite_master) ORDER BY type = 'table'"))
-        schema::sqlite::exec(db, "DROP " + o.at(0).toString().toUpper().toUtf8() + " IF EXISTS \"" +
-                                     o.at(1).toString().toUtf8() + "\"");
-    for (const QVariant& tabla : schema::sqlite::column(db, "SELECT name FROM f.sqlite_master WHERE type = 'table'"))
-        for (const QVariant& c :
-             schema::sqlite::column(db,
-                                    "SELECT name FROM pragma_table_info(?1, 'main') WHERE name NOT IN (SELECT name FROM "
-                                    "pragma_table_info(?1, 'f'))",
-                                    {tabla}))
-            schema::sqlite::exec(db, "ALTER TABLE \"" + tabla.toString().toUtf8() + "\" DROP COLUMN \"" +
-                                         c.toString().toUtf8() + "\"");
-    for (const QVariant& sql : schema::sqlite::column(
-             db, "SELECT sql FROM f.sqlite_master WHERE type IN ('index', 'view', 'trigger') AND sql IS NOT NULL AND "
-                 "name NOT IN (SELECT name FROM main.sqlite_master) ORDER BY rowid"))
-        schema::sqlite::exec(db, sql.toString().toUtf8());
-    for (const QString& s : schema::Scripts(schema::Database::Company))
-        if (numeroDe(s) > 225) schema::sqlite::exec(db, "DELETE FROM SCHEMA_VERSION WHERE Archivo = ?", {s});
-    schema::sqlite::exec(db, "COMMIT");
-    schema::sqlite::exec(db, "DETACH f");
+    schema::VuelveALaForma(db, forma, 225);
     schema::sqlite::exec(db, "PRAGMA journal_mode = WAL");
     schema::sqlite::close(db);
     QFile::remove(forma);

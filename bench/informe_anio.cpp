@@ -8,6 +8,7 @@
 #include "support/AbreEmbebida.h"
 #include "support/TrazaMotor.h"
 #include "BenchSupport.h"
+#include "ProgramaBench.h"
 
 #include "base/Clock.h"
 #include "base/Paths.h"
@@ -34,9 +35,7 @@ int main(int argc, char** argv) {
         porSentencia[QString::fromUtf8(sqlite3_sql(st)).left(160)].first += n;
     });
     QTemporaryDir tmp;
-    const QString carpeta = bench::empresaGrande(tmp.path());
-    base::setDataDirForTests(carpeta);
-    base::setDialogs(std::make_unique<base::ScriptedDialogs>());
+    bench::preparaEmpresaGrande(tmp.path(), nullptr);
     if (!testsupport::abreEmbebida(QStringLiteral("DEMO"))) return 1;
     data::CargaConfiguracion();
     std::shared_ptr<ado::Recordset> rs;

@@ -10,6 +10,7 @@
 #include "support/AbreEmbebida.h"
 #include "support/TrazaMotor.h"
 #include "BenchSupport.h"
+#include "ProgramaBench.h"
 
 #include "base/Clock.h"
 #include "base/Paths.h"
@@ -31,9 +32,7 @@ int main(int argc, char** argv) {
         pasos += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
     });
     QTemporaryDir tmp;
-    const QString carpeta = bench::empresaGrande(tmp.path());
-    base::setDataDirForTests(carpeta);
-    base::setDialogs(std::make_unique<base::ScriptedDialogs>());
+    bench::preparaEmpresaGrande(tmp.path(), nullptr);
     if (!testsupport::abreEmbebida(QStringLiteral("DEMO"))) return 1;
     data::CargaConfiguracion();
     auto& db = data::gBaseDatos();

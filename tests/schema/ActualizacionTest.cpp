@@ -3,6 +3,7 @@
 // transaction with a copy of the file kept beside it, and the operator told so once; a newer file
 // refused untouched; an upgrade that fails leaves the file as it was. Earlier files are made from
 // the scripts as the project's history wrote them (anteriores/versiones.txt).
+#include "schema/FormaAnterior.h"
 #include "schema/Installer.h"
 #include "schema/Procedures.h"
 #include "schema/SqliteUtil.h"
@@ -600,34 +601,7 @@ QString demoHasta(const QString& carpeta, int version, int tareas = 1500) {
     }
     sqlite3* db = schema::sqlite::open(ruta, false);
     schema::EnsureExtensions(db);
-    schema::sqlite::exec(db, "ATTACH ? AS f", {forma});
-    schema::sqlite::exec(db, "BEGIN");
-    for (const QVariantList& x : schema::sqlite::rows(
-             db, "SELECT m.type, m.name FROM main.sqlite_master m JOIN f.sqlite_master o ON o.type = m.type AND o.name "
-                 "= m.name WHERE m.type IN ('view', 'trigger', 'index') AND m.sql IS NOT o.sql"))
-        schema::sqlite::exec(db, "DROP " + x.at(0).toString().toUpper().toUtf8() + " IF EXISTS \"" +
-                                     x.at(1).toString().toUtf8() + "\"");
-    for (const QVariantList& x : schema::sqlite::rows(
-             db, "SELECT type, name FROM main.sqlite_master WHERE name NOT LIKE 'sqlite_%' AND name <> 'SCHEMA_VERSION' "
-                 "AND name NOT IN (SELECT name FROM f.sqlite_master) ORDER BY type = 'table'"))
-        schema::sqlite::exec(db, "DROP " + x.at(0).toString().toUpper().toUtf8() + " IF EXISTS \"" +
-                                     x.at(1).toString().toUtf8() + "\"");
-    for (const QVariant& tabla : schema::sqlite::column(db, "SELECT name FROM f.sqlite_master WHERE type = 'table'"))
-        for (const QVariant& c :
-             schema::sqlite::column(db,
-                                    "SELECT name FROM pragma_table_info(?1, 'main') WHERE name NOT IN (SELECT name FROM "
-                                    "pragma_table_info(?1, 'f'))",
-                                    {tabla}))
-            schema::sqlite::exec(db, "ALTER TABLE \"" + tabla.toString().toUtf8() + "\" DROP COLUMN \"" +
-                                         c.toString().toUtf8() + "\"");
-    for (const QVariant& sql : schema::sqlite::column(
-             db, "SELECT sql FROM f.sqlite_master WHERE type IN ('index', 'view', 'trigger') AND sql IS NOT NULL AND "
-                 "name NOT IN (SELECT name FROM main.sqlite_master) ORDER BY rowid"))
-        schema::sqlite::exec(db, sql.toString().toUtf8());
-    for (const QString& s : schema::Scripts(schema::Database::Company))
-        if (numero(s) > version) schema::sqlite::exec(db, "DELETE FROM SCHEMA_VERSION WHERE Archivo = ?", {s});
-    schema::sqlite::exec(db, "COMMIT");
-    schema::sqlite::exec(db, "DETACH f");
+    schema::VuelveALaForma(db, forma, version);
     schema::sqlite::exec(db, "VACUUM");
     schema::sqlite::close(db);
     QFile::remove(forma);
