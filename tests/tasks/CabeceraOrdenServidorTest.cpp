@@ -42,26 +42,12 @@ const char* kTablasCabecera =
     "INSERT INTO V_MV_CPTE VALUES (1, 'OT', '000100000001X', 0, '1120100001', 'CONSORCIO AV. RIVADAVIA 5400', '   1', "
     "'SPLIT-0001', NULL, 0, 0, 'No enfria', 21, 0, 0, 0, 0, 0, 0, 0);";
 
-class CabeceraServidor : public testsupport::ScriptedDialogsFixture {
+class CabeceraServidor : public testsupport::EmpresaEnPeerFixture {
 protected:
+    CabeceraServidor() : EmpresaEnPeerFixture(QString::fromLatin1(kTablasCabecera)) {}
     void SetUp() override {
-        ScriptedDialogsFixture::SetUp();
-        if (const QString no = testsupport::empresaEnPeerDesdeCero(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
-        ASSERT_TRUE(data::gBaseDatos().gOpenFlag);
-        data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-        const QDateTime ahora(QDate(2026, 3, 10), QTime(9, 0));
-        base::Clock::setWorkstationNow(ahora);
-        base::Clock::setServerNow(ahora);
-        testsupport::abreEmpresaEnPeer(otro, peer.port());
-        ASSERT_TRUE(otro.gOpenFlag);
+        abre(QStringLiteral("ADMIN"), QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
         p.TecnicoUsuario = QStringLiteral("   6");
-    }
-    void TearDown() override {
-        base::Clock::reset();
-        data::resetBasesDeDatos();
-        data::resetConfiguracion();
-        data::resetSesion();
-        ScriptedDialogsFixture::TearDown();
     }
     QString cabecera() {
         auto rs = data::gBaseDatos().Conexion()->Execute(
@@ -85,8 +71,6 @@ protected:
         ASSERT_TRUE(tasks::GrabaTarea(p, true, fallo).grabada) << peer.log().right(3000).toStdString();
     }
 
-    testsupport::TdsPeer peer{testsupport::opcionesEmpresa(QString::fromLatin1(kTablasCabecera))};
-    data::DB_Dll otro;
     tasks::PanelTareas p;
 };
 

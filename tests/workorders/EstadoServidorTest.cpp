@@ -157,28 +157,13 @@ const char* kTablasBorrado =
 
 const QString kOrden = QStringLiteral("000100000001X");
 
-class EstadoBorradoServidor : public testsupport::ScriptedDialogsFixture {
+class EstadoBorradoServidor : public testsupport::EmpresaEnPeerFixture {
 protected:
+    EstadoBorradoServidor() : EmpresaEnPeerFixture(QString::fromLatin1(kTablasBorrado)) {}
     void SetUp() override {
-        ScriptedDialogsFixture::SetUp();
-        if (const QString no = testsupport::empresaEnPeerDesdeCero(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
-        ASSERT_TRUE(data::gBaseDatos().gOpenFlag);
-        data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
+        abre(QStringLiteral("ADMIN"), QDateTime(QDate(2026, 3, 10), QTime(9, 0)), false);
+        if (IsSkipped() || HasFatalFailure()) return;
         data::configuracion().gUNegocio = QStringLiteral("   1");
-        base::Clock::setServerNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-        testsupport::abreEmpresaEnPeer(otro, peer.port());
-        ASSERT_TRUE(otro.gOpenFlag);
-    }
-    void TearDown() override {
-        base::Clock::reset();
-        data::resetBasesDeDatos();
-        data::resetConfiguracion();
-        data::resetSesion();
-        ScriptedDialogsFixture::TearDown();
-    }
-    // Another workstation's statement, on a connection of its own.
-    void otroPuesto(const QString& sql) {
-        ASSERT_TRUE(otro.EjecutaConsultaSQL(sql)) << peer.log().right(2000).toStdString();
     }
     qint64 movimientos() {
         auto rs = data::gBaseDatos().Conexion()->Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_STATUS"));
@@ -194,9 +179,6 @@ protected:
         for (const auto& q : dlg->questions()) r << q.title + QLatin1Char('|') + q.prompt;
         return r;
     }
-
-    testsupport::TdsPeer peer{testsupport::opcionesEmpresa(QString::fromLatin1(kTablasBorrado))};
-    data::DB_Dll otro;
 };
 
 TEST_F(EstadoBorradoServidor, NoMovementForALineOrAnOrderDeletedAfterTheDialogOpened) {

@@ -67,36 +67,14 @@ const char* kTablas =
 
 const QString kPlantilla = QStringLiteral("000100000007X");
 
-class GeneracionServidor : public testsupport::ScriptedDialogsFixture {
+class GeneracionServidor : public testsupport::EmpresaEnPeerFixture {
 protected:
-    void SetUp() override {
-        ScriptedDialogsFixture::SetUp();
-        if (const QString no = testsupport::empresaEnPeerDesdeCero(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
-        ASSERT_TRUE(data::gBaseDatos().gOpenFlag);
-        data::sesion().gUsuarioSistema = QStringLiteral("JPEREZ");
-        const QDateTime ahora(QDate(2026, 12, 14), QTime(10, 30));
-        base::Clock::setWorkstationNow(ahora);
-        base::Clock::setServerNow(ahora);
-        testsupport::abreEmpresaEnPeer(otro, peer.port());
-        ASSERT_TRUE(otro.gOpenFlag);
-    }
-    void TearDown() override {
-        base::Clock::reset();
-        data::resetBasesDeDatos();
-        data::resetConfiguracion();
-        data::resetSesion();
-        ScriptedDialogsFixture::TearDown();
-    }
-    void otroPuesto(const QString& sql) {
-        ASSERT_TRUE(otro.EjecutaConsultaSQL(sql)) << peer.log().right(2000).toStdString();
-    }
+    GeneracionServidor() : EmpresaEnPeerFixture(QString::fromLatin1(kTablas)) {}
+    void SetUp() override { abre(QStringLiteral("JPEREZ"), QDateTime(QDate(2026, 12, 14), QTime(10, 30))); }
     QString valor(const QString& sql) {
         auto rs = data::gBaseDatos().Conexion()->Execute(sql);
         return rs && !rs->Eof() ? rs->Fields()[0].Value().toString() : QString();
     }
-
-    testsupport::TdsPeer peer{testsupport::opcionesEmpresa(QString::fromLatin1(kTablas))};
-    data::DB_Dll otro;
 };
 
 // The lines of a piece of the peer's log that tell what ran, without the session's address:
