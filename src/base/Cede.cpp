@@ -321,7 +321,6 @@ public:
 namespace detail {
 void CierraCompuerta() { cierra(); }
 void AbreCompuerta() { abre(); }
-QObject* ObjetoDeLaCompuerta() { return guarda(); }
 bool Admitida(const QObject* o) { return admitido(o); }
 
 // A Reloj came due: held while the gate is closed (on the window thread, not a window the

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDateTime>
 #include <algorithm>
 #include <iterator>
@@ -18,10 +19,7 @@ namespace detail {
 void CierraCompuerta();
 void AbreCompuerta();
 void ProgramaPendientes();
-QObject* ObjetoDeLaCompuerta();
 bool Admitida(const QObject* o);
-// Reloj.cpp: a call to `f` on the next turn of `objeto`'s event loop.
-void PideTurno(QObject* objeto, std::function<void()> f);
 } // namespace detail
 
 namespace {
@@ -88,6 +86,29 @@ void corre() {
     guarda(lista.size());
 }
 
+// The deferred work's own turn: an event posted to an object of its own, delivered on a later turn
+// of the event loop after what is already queued. It is the only work the program puts on the loop
+// for later, and it runs only what the gate lets through (corre keeps the rest for the gate's
+// opening), so it never runs inside whatever operation starts first.
+class Turno : public QObject {
+public:
+    static QEvent::Type tipo() {
+        static const auto t = QEvent::Type(QEvent::registerEventType());
+        return t;
+    }
+    static void pide() {
+        static Turno* turno = new Turno; // lives as long as the program, on the windows' thread
+        QCoreApplication::postEvent(turno, new QEvent(tipo()));
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != tipo()) return QObject::event(e);
+        corre();
+        return true;
+    }
+};
+
 // Deferred work still to run, the quits put off left aside.
 bool quedaTrabajo(bool* salidaPedida) {
     bool trabajo = false;
@@ -151,13 +172,13 @@ void vigilaLaSalida() {
     QObject::connect(app, &QCoreApplication::aboutToQuit, g_alSalir, [] { descartaAlSalir(); });
 }
 
-// The deferred work runs on a later turn of the event loop. The turn's call is the program's
-// only posted call, made to the gate's own object: one at a time, whatever is asked meanwhile.
+// The deferred work runs on a later turn of the event loop, one turn asked at a time, whatever is
+// asked meanwhile.
 void programa() {
     if (g_turnoPedido || pendientes().empty() || !QCoreApplication::instance()) return;
     vigilaLaSalida();
     g_turnoPedido = true;
-    detail::PideTurno(detail::ObjetoDeLaCompuerta(), [] { corre(); });
+    Turno::pide();
 }
 
 } // namespace

@@ -12,9 +12,6 @@ namespace detail {
 // Cede.cpp: the gate keeps the program's timers that come due while it is closed.
 bool RetieneReloj(Reloj* reloj);
 void OlvidaReloj(const Reloj* reloj);
-// The deferred work's own turn (Operacion.cpp): the one zero-time call of the program's, posted
-// to the gate's own object.
-void PideTurno(QObject* objeto, std::function<void()> f) { QTimer::singleShot(0, objeto, std::move(f)); }
 } // namespace detail
 
 Reloj::Reloj(QObject* parent) : QTimer(parent) {}
